@@ -1,0 +1,335 @@
+#include "platform/input/Input.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cctype>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+
+namespace aloft {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Lower-case spelling -> canonical key name; built once, read-only afterwards.
+const std::unordered_map<std::string, std::string>& KeyNameTable() {
+    static const std::unordered_map<std::string, std::string> table = [] {
+        std::unordered_map<std::string, std::string> t;
+        auto add = [&t](const std::string& name) { t[Lower(name)] = name; };
+        for (char c = 'A'; c <= 'Z'; ++c) add(std::string(1, c));
+        for (char c = '0'; c <= '9'; ++c) {
+            add(std::string(1, c));
+            add("Keypad" + std::string(1, c));
+        }
+        for (int i = 1; i <= 12; ++i) add("F" + std::to_string(i));
+        for (const char* name : {"Space",
+                                 "Tab",
+                                 "Return",
+                                 "Escape",
+                                 "Backspace",
+                                 "Insert",
+                                 "Delete",
+                                 "Up",
+                                 "Down",
+                                 "Left",
+                                 "Right",
+                                 "LeftShift",
+                                 "RightShift",
+                                 "LeftCtrl",
+                                 "RightCtrl",
+                                 "LeftAlt",
+                                 "RightAlt",
+                                 "PageUp",
+                                 "PageDown",
+                                 "Home",
+                                 "End",
+                                 "CapsLock",
+                                 "Minus",
+                                 "Equals",
+                                 "Comma",
+                                 "Period",
+                                 "Slash",
+                                 "Backslash",
+                                 "Semicolon",
+                                 "Apostrophe",
+                                 "LeftBracket",
+                                 "RightBracket",
+                                 "Backquote",
+                                 "KeypadPlus",
+                                 "KeypadMinus",
+                                 "KeypadMultiply",
+                                 "KeypadDivide",
+                                 "KeypadEnter",
+                                 "KeypadPeriod",
+                                 "Pad A",
+                                 "Pad B",
+                                 "Pad X",
+                                 "Pad Y",
+                                 "Pad Back",
+                                 "Pad Guide",
+                                 "Pad Start",
+                                 "Pad LeftStick",
+                                 "Pad RightStick",
+                                 "Pad LeftShoulder",
+                                 "Pad RightShoulder",
+                                 "Pad DpadUp",
+                                 "Pad DpadDown",
+                                 "Pad DpadLeft",
+                                 "Pad DpadRight"})
+            add(name);
+        t["enter"] = "Return";
+        t["esc"] = "Escape";
+        return t;
+    }();
+    return table;
+}
+
+// SDL game-controller button names -> our key names.
+const std::unordered_map<std::string, std::string>& ButtonTable() {
+    static const std::unordered_map<std::string, std::string> table = {
+        {"a", "Pad A"},
+        {"b", "Pad B"},
+        {"x", "Pad X"},
+        {"y", "Pad Y"},
+        {"back", "Pad Back"},
+        {"guide", "Pad Guide"},
+        {"start", "Pad Start"},
+        {"leftstick", "Pad LeftStick"},
+        {"rightstick", "Pad RightStick"},
+        {"leftshoulder", "Pad LeftShoulder"},
+        {"rightshoulder", "Pad RightShoulder"},
+        {"dpup", "Pad DpadUp"},
+        {"dpdown", "Pad DpadDown"},
+        {"dpleft", "Pad DpadLeft"},
+        {"dpright", "Pad DpadRight"},
+    };
+    return table;
+}
+
+bool AnyHeld(const std::vector<std::string>& keys, const std::set<std::string, std::less<>>& held) {
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const std::string& k) { return held.count(k) > 0; });
+}
+
+float MoveTowards(float current, float target, float maxDelta) {
+    if (std::fabs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+
+// |v| below the dead zone reads 0; the rest is stretched so that full deflection still reads 1.
+float ApplyDeadZone(float v, float deadZone) {
+    float magnitude = std::fabs(v);
+    if (magnitude < deadZone) return 0.0f;
+    return std::copysign((magnitude - deadZone) / (1.0f - deadZone), v);
+}
+
+}  // namespace
+
+std::string Input::CanonicalKeyName(std::string_view name) {
+    const auto& table = KeyNameTable();
+    auto it = table.find(Lower(name));
+    return it == table.end() ? std::string() : it->second;
+}
+
+std::string Input::ControllerButtonKeyName(std::string_view button) {
+    const auto& table = ButtonTable();
+    auto it = table.find(Lower(button));
+    return it == table.end() ? std::string() : it->second;
+}
+
+// --- Queries ---
+
+float Input::GetAxis(const std::string& name) const {
+    auto it = axisValues_.find(name);
+    if (it != axisValues_.end()) return it->second;
+    if (!HasAxis(name) && warnedNames_.insert("axis:" + name).second)
+        Log::Warning(Str() << "Input: no axis named \"" << name << "\" (reads 0)");
+    return 0.0f;
+}
+
+bool Input::HasAxis(const std::string& name) const {
+    return InputBindings::IsPointerAxis(name) || bindings_.FindAxis(name) != nullptr ||
+           overrides_.count(name) > 0;
+}
+
+std::string Input::KeyForQuery(std::string_view key) const {
+    std::string canonical = CanonicalKeyName(key);
+    if (canonical.empty() && warnedNames_.insert("key:" + std::string(key)).second)
+        Log::Warning(Str() << "Input: no key named \"" << key << "\" (reads not pressed)");
+    return canonical;
+}
+
+bool Input::GetKey(std::string_view key) const {
+    return keysHeld_.count(KeyForQuery(key)) > 0;
+}
+bool Input::GetKeyDown(std::string_view key) const {
+    return keysDown_.count(KeyForQuery(key)) > 0;
+}
+bool Input::GetKeyUp(std::string_view key) const {
+    return keysUp_.count(KeyForQuery(key)) > 0;
+}
+
+const Input::Touch& Input::GetTouch(int index) const {
+    assert(index >= 0 && index < touchCount() && "GetTouch: check touchCount() first");
+    return touches_[static_cast<size_t>(index)];
+}
+
+// --- Frame steps ---
+
+void Input::BeginFrame() {
+    keysDown_.clear();
+    keysUp_.clear();
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
+    for (Touch& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = Vec2::Zero();
+    }
+    pointerDelta_ = Vec2::Zero();
+    pointerPressed_ = false;
+    pointerReleased_ = false;
+}
+
+void Input::EndEvents(float deltaSeconds) {
+    float dt = std::max(deltaSeconds, 0.0f);
+    axisValues_.clear();
+    for (const InputBindings::Axis& axis : bindings_.axes()) {
+        float target = (AnyHeld(axis.positive, keysHeld_) ? 1.0f : 0.0f) -
+                       (AnyHeld(axis.negative, keysHeld_) ? 1.0f : 0.0f);
+        float& keyPart = keyParts_[axis.name];
+        if (axis.keyRate > 0.0f) {
+            if (axis.snap && keyPart * target < 0.0f) keyPart = 0.0f;
+            keyPart = MoveTowards(keyPart, target, axis.keyRate * dt);
+        } else {
+            keyPart = target;
+        }
+        float controllerPart = 0.0f;
+        int index = InputBindings::ControllerAxisIndex(axis.controllerAxis);
+        if (index >= 0) {
+            controllerPart =
+                ApplyDeadZone(controllerAxes_[static_cast<size_t>(index)], axis.deadZone);
+            if (axis.invert) controllerPart = -controllerPart;
+        }
+        // Ties go to the keys, so a key press always shows against a stick at the same deflection.
+        float value = std::fabs(controllerPart) > std::fabs(keyPart) ? controllerPart : keyPart;
+        axisValues_[axis.name] = std::clamp(value, -1.0f, 1.0f);
+    }
+    axisValues_[InputBindings::kPointerAxisX] = pointerDelta_.x * bindings_.pointerScale();
+    axisValues_[InputBindings::kPointerAxisY] = pointerDelta_.y * bindings_.pointerScale();
+    for (const auto& [name, value] : overrides_) axisValues_[name] = value;
+}
+
+// --- Raw events ---
+
+void Input::KeyDown(std::string_view key) {
+    std::string canonical = CanonicalKeyName(key);
+    assert(!canonical.empty() && "KeyDown: unknown key name");
+    if (canonical.empty()) return;
+    if (keysHeld_.insert(canonical).second) keysDown_.insert(std::move(canonical));
+}
+
+void Input::KeyUp(std::string_view key) {
+    std::string canonical = CanonicalKeyName(key);
+    assert(!canonical.empty() && "KeyUp: unknown key name");
+    auto it = keysHeld_.find(canonical);
+    if (it == keysHeld_.end()) return;
+    keysHeld_.erase(it);
+    keysUp_.insert(std::move(canonical));
+}
+
+void Input::SetControllerAxis(std::string_view axis, float value) {
+    int index = InputBindings::ControllerAxisIndex(axis);
+    assert(index >= 0 && "SetControllerAxis: unknown controller axis");
+    if (index < 0 || std::isnan(value)) return;
+    float low = InputBindings::IsTriggerAxis(index) ? 0.0f : -1.0f;
+    controllerAxes_[static_cast<size_t>(index)] = std::clamp(value, low, 1.0f);
+}
+
+void Input::ControllerButtonDown(std::string_view button) {
+    std::string key = ControllerButtonKeyName(button);
+    assert(!key.empty() && "ControllerButtonDown: unknown button");
+    if (!key.empty()) KeyDown(key);
+}
+
+void Input::ControllerButtonUp(std::string_view button) {
+    std::string key = ControllerButtonKeyName(button);
+    assert(!key.empty() && "ControllerButtonUp: unknown button");
+    if (!key.empty()) KeyUp(key);
+}
+
+Input::Touch* Input::FindLiveTouch(int fingerId) {
+    for (Touch& t : touches_)
+        if (t.fingerId == fingerId && t.phase != TouchPhase::Ended &&
+            t.phase != TouchPhase::Canceled)
+            return &t;
+    return nullptr;
+}
+
+void Input::TouchDown(int fingerId, Vec2 position) {
+    if (FindLiveTouch(fingerId) != nullptr) {
+        TouchMove(fingerId, position);
+        return;
+    }
+    // A finger that ended earlier this frame comes back as a new entry after the ended one.
+    touches_.push_back(Touch{fingerId, position, Vec2::Zero(), TouchPhase::Began});
+}
+
+void Input::TouchMove(int fingerId, Vec2 position) {
+    Touch* t = FindLiveTouch(fingerId);
+    if (t == nullptr || position == t->position) return;
+    t->deltaPosition += position - t->position;
+    t->position = position;
+    if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+}
+
+void Input::TouchUp(int fingerId, Vec2 position) {
+    Touch* t = FindLiveTouch(fingerId);
+    if (t == nullptr) return;
+    t->deltaPosition += position - t->position;
+    t->position = position;
+    t->phase = TouchPhase::Ended;
+}
+
+void Input::TouchCancel(int fingerId) {
+    Touch* t = FindLiveTouch(fingerId);
+    if (t != nullptr) t->phase = TouchPhase::Canceled;
+}
+
+void Input::PointerMove(Vec2 position) {
+    if (pointerPlaced_) pointerDelta_ += position - pointerPosition_;
+    pointerPosition_ = position;
+    pointerPlaced_ = true;
+}
+
+void Input::PointerButton(bool down) {
+    if (down == pointerHeld_) return;
+    pointerHeld_ = down;
+    (down ? pointerPressed_ : pointerReleased_) = true;
+}
+
+void Input::SetAxisOverride(std::string_view axis, float value) {
+    if (std::isnan(value)) return;
+    if (!InputBindings::IsPointerAxis(axis)) value = std::clamp(value, -1.0f, 1.0f);
+    overrides_.insert_or_assign(std::string(axis), value);
+}
+
+void Input::ClearAxisOverride(std::string_view axis) {
+    auto it = overrides_.find(axis);
+    if (it != overrides_.end()) overrides_.erase(it);
+}
+
+void Input::SetBindings(InputBindings bindings) {
+    bindings_ = std::move(bindings);
+    std::erase_if(keyParts_,
+                  [this](const auto& entry) { return bindings_.FindAxis(entry.first) == nullptr; });
+}
+
+}  // namespace aloft

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Vec2.h"
+#include "platform/core/Vec3.h"
+#include "platform/input/InputBindings.h"
+
+namespace aloft {
+
+// This frame's input state: named axes, keys, touches, the pointer and the accelerometer.
+// One per engine or scene; game components read it, one backend (SDL or a scripted timeline)
+// feeds it raw events.
+//
+// One frame, as the engine runs it:
+//   input.BeginFrame();                     // forget last frame's presses, releases and deltas
+//   backend.Poll(input, timeSeconds);       // raw events of this frame
+//   input.EndEvents(unscaledDeltaSeconds);  // axes from this frame's keys, sticks and overrides
+//   ... components read input ...
+// Keys, touches and the pointer answer as soon as their events arrive; axes change only in
+// EndEvents, because key ramps need the frame's time step. The step is the unscaled frame time,
+// so the controls still respond while the game is paused.
+class Input {
+public:
+    enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+    struct Touch {
+        int fingerId = 0;
+        Vec2 position;       // screen pixels, origin bottom-left, y up
+        Vec2 deltaPosition;  // movement since the previous frame (or since touch-down)
+        TouchPhase phase = TouchPhase::Began;
+    };
+
+    // What a phone lying flat, face up, reports: gravity along the device's -z.
+    static constexpr Vec3 kRestingAcceleration{0.0f, 0.0f, -1.0f};
+
+    // --- Game-facing queries ---
+
+    // -1..+1, 0 at rest; "Mouse X"/"Mouse Y" are pointer movement times the bindings' scale and
+    // are not clamped. An unknown axis reads 0 and logs one warning per name.
+    float GetAxis(const std::string& name) const;
+    // A bound axis, a pointer axis, or one that a timeline currently overrides.
+    bool HasAxis(const std::string& name) const;
+
+    // Key names are case-insensitive (see CanonicalKeyName); an unknown name reads false and
+    // logs one warning per name. A key pressed and released within one frame reads down and up
+    // in that frame but not held.
+    bool GetKey(std::string_view key) const;      // held
+    bool GetKeyDown(std::string_view key) const;  // went down this frame
+    bool GetKeyUp(std::string_view key) const;    // went up this frame
+
+    // In the order the fingers went down. Ended and cancelled touches stay listed for the frame
+    // in which they ended.
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& GetTouch(int index) const;  // asserts on a bad index
+    const std::vector<Touch>& touches() const { return touches_; }
+
+    Vec3 acceleration() const { return acceleration_; }  // in g, device axes
+
+    Vec2 pointerPosition() const { return pointerPosition_; }  // screen pixels, like touches
+    bool pointerHeld() const { return pointerHeld_; }
+    bool pointerPressedThisFrame() const { return pointerPressed_; }
+    bool pointerReleasedThisFrame() const { return pointerReleased_; }
+
+    // --- Engine-facing frame steps ---
+
+    // Clears pressed/released-this-frame and the pointer delta; Began and Moved touches become
+    // Stationary, Ended and Canceled ones are removed.
+    void BeginFrame();
+    // Computes every axis from this frame's state. A negative step counts as 0.
+    void EndEvents(float deltaSeconds);
+
+    // --- Backend-facing raw events, between BeginFrame and EndEvents ---
+
+    // Unknown key names are a programmer error (asserted, then ignored). A key already held does
+    // not go down again, so key repeat is harmless.
+    void KeyDown(std::string_view key);
+    void KeyUp(std::string_view key);
+    // "leftx", "lefty", "rightx", "righty" (-1..1, y up positive) and "lefttrigger",
+    // "righttrigger" (0..1); values are clamped to those ranges.
+    void SetControllerAxis(std::string_view axis, float value);
+    // SDL game-controller button names ("a", "start", "dpup", ...); they act as the keys
+    // "Pad A", "Pad Start", "Pad DpadUp", ... so bindings and GetKey can use them.
+    void ControllerButtonDown(std::string_view button);
+    void ControllerButtonUp(std::string_view button);
+
+    // TouchDown for a finger already down is a move; move, up and cancel of a finger that is not
+    // down are ignored.
+    void TouchDown(int fingerId, Vec2 position);
+    void TouchMove(int fingerId, Vec2 position);
+    void TouchUp(int fingerId, Vec2 position);
+    void TouchCancel(int fingerId);
+
+    // The first move only places the pointer, so it never reads as a jump from the origin.
+    void PointerMove(Vec2 position);
+    void PointerButton(bool down);
+
+    void SetAcceleration(Vec3 g) { acceleration_ = g; }
+
+    // Forces an axis (a timeline's doing) until cleared; clamped to -1..1 except pointer axes.
+    // Any name works, bound or not.
+    void SetAxisOverride(std::string_view axis, float value);
+    void ClearAxisOverride(std::string_view axis);
+
+    void SetBindings(InputBindings bindings);
+    const InputBindings& bindings() const { return bindings_; }
+
+    // "a", "SPACE", "pageup" -> "A", "Space", "PageUp"; "" for a name that is not a key.
+    static std::string CanonicalKeyName(std::string_view name);
+    // SDL button name -> key name: "a" -> "Pad A"; "" for an unknown button.
+    static std::string ControllerButtonKeyName(std::string_view button);
+
+private:
+    Touch* FindLiveTouch(int fingerId);
+    std::string KeyForQuery(std::string_view key) const;
+
+    InputBindings bindings_;
+
+    std::set<std::string, std::less<>> keysHeld_;
+    std::set<std::string, std::less<>> keysDown_;
+    std::set<std::string, std::less<>> keysUp_;
+
+    std::array<float, InputBindings::kControllerAxisCount> controllerAxes_{};
+
+    std::vector<Touch> touches_;
+
+    Vec2 pointerPosition_;
+    Vec2 pointerDelta_;
+    bool pointerPlaced_ = false;
+    bool pointerHeld_ = false;
+    bool pointerPressed_ = false;
+    bool pointerReleased_ = false;
+
+    Vec3 acceleration_ = kRestingAcceleration;
+
+    std::map<std::string, float, std::less<>> overrides_;
+    std::map<std::string, float, std::less<>> keyParts_;    // ramped key part of each axis
+    std::map<std::string, float, std::less<>> axisValues_;  // as of the last EndEvents
+
+    mutable std::set<std::string, std::less<>> warnedNames_;
+};
+
+}  // namespace aloft

@@ -1,0 +1,147 @@
+#include "platform/loop/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/LoadError.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputBackend.h"
+#include "platform/loop/SceneSystems.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/SceneFile.h"
+
+namespace aloft {
+
+Engine::Engine(Input& input, SettingsStore& settings, uint64_t seed)
+    : input_(&input), settings_(&settings), seed_(seed) {}
+
+Engine::~Engine() = default;
+
+std::unique_ptr<Scene> Engine::BuildScene(const std::string& path) {
+    auto scene = std::make_unique<Scene>(time_, *input_, *settings_, seed_ + static_cast<uint64_t>(reloadCount_));
+    AddRegisteredSystems(*scene);
+    LoadSceneFile(*scene, path);  // throws; the half-built scene is dropped with `scene`
+    return scene;
+}
+
+void Engine::LoadScene(const std::string& path) {
+    std::unique_ptr<Scene> next = BuildScene(path);
+    auto it = std::find(buildList_.begin(), buildList_.end(), path);
+    if (it == buildList_.end()) {
+        buildList_.push_back(path);
+        it = buildList_.end() - 1;
+    }
+    next->SetBuildIndex(static_cast<int>(it - buildList_.begin()));
+    scene_.reset();  // the old scene's onDestroy hooks run before the new scene starts
+    scene_ = std::move(next);
+    time_.fixedDeltaTime = scene_->sceneSettings().fixedStep;
+    accumulator_ = 0.0;
+    Start();
+}
+
+Scene& Engine::NewScene() {
+    scene_.reset();
+    scene_ = std::make_unique<Scene>(time_, *input_, *settings_, seed_);
+    AddRegisteredSystems(*scene_);
+    accumulator_ = 0.0;
+    return *scene_;
+}
+
+void Engine::Start() {
+    time_.fixedDeltaTime = scene_->sceneSettings().fixedStep;
+    for (auto& s : scene_->systems()) s->OnSceneLoaded(*scene_);
+    // Running from here: objects made by onLoad hooks are loaded as they are made.
+    scene_->SetRunning(true);
+    scene_->LoadPending();
+    scene_->StartPending();
+}
+
+void Engine::CallHook(void (Component::*hook)()) {
+    // A snapshot: hooks may make or destroy objects; new ones join the next phase.
+    hookList_ = scene_->ComponentsInOrder();
+    for (Component* c : hookList_)
+        if (c->started() && c->isActiveAndEnabled()) (c->*hook)();
+}
+
+void Engine::RunFixedSteps(float scaledSeconds) {
+    accumulator_ += scaledSeconds;
+    const double step = time_.fixedDeltaTime;
+    // The small tolerance keeps 0.02 s steps on 1/50 s frames from slipping a frame late.
+    while (accumulator_ >= step - 1e-9) {
+        accumulator_ -= step;
+        scene_->StartPending();
+        time_.inFixedStep = true;
+        float frameDelta = time_.deltaTime;
+        time_.deltaTime = time_.fixedDeltaTime;  // inside a step, the step is the delta
+        time_.fixedTime += step;
+        ++time_.fixedStepCount;
+        CallHook(&Component::onPhysicsStep);
+        for (auto& s : scene_->systems()) s->OnFixedStep(*scene_, time_.fixedDeltaTime);
+        time_.deltaTime = frameDelta;
+        time_.inFixedStep = false;
+    }
+}
+
+void Engine::Frame(float frameSeconds) {
+    if (!scene_) return;
+    if (!(frameSeconds >= 0.0f)) frameSeconds = 0.0f;
+    float clamped = std::min(frameSeconds, kMaxFrameSeconds);
+    if (!(time_.timeScale >= 0.0f) || time_.timeScale > kMaxTimeScale) {
+        if (!warnedTimeScale_) Log::Warning(Str() << "time scale " << time_.timeScale << " is outside 0..100; clamped");
+        warnedTimeScale_ = true;
+        time_.timeScale = std::isnan(time_.timeScale) ? 0.0f : std::clamp(time_.timeScale, 0.0f, kMaxTimeScale);
+    }
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = frameSeconds;
+    time_.unscaledTime += frameSeconds;
+    time_.deltaTime = clamped * time_.timeScale;
+    time_.time += time_.deltaTime;
+
+    // 1. input
+    input_->BeginFrame();
+    if (backend_) backend_->Poll(*input_, time_.unscaledTime);
+    input_->EndEvents(clamped);
+    if (afterInput) afterInput(*this);
+
+    // 2. UI events
+    scene_->StartPending();
+    for (auto& s : scene_->systems()) s->OnUiEvents(*scene_);
+
+    // 3. fixed steps
+    RunFixedSteps(time_.deltaTime);
+
+    // 4. frame hooks
+    scene_->StartPending();
+    CallHook(&Component::onFrame);
+    CallHook(&Component::onLateFrame);
+
+    // 5. render
+    if (render) render(*this);
+
+    // 6. deferred work
+    for (auto& s : scene_->systems()) s->OnFrameEnd(*scene_);
+    scene_->FlushDestroyed();
+    HandleRequests();
+}
+
+void Engine::HandleRequests() {
+    SceneRequests requests = scene_->requests();
+    scene_->ClearRequests();
+    if (requests.quit) quit_ = true;
+    int index = requests.loadBuildIndex >= 0 ? requests.loadBuildIndex : (requests.reload ? scene_->buildIndex() : -1);
+    if (index < 0) return;
+    if (index >= static_cast<int>(buildList_.size())) {
+        Log::Error(Str() << "no scene with build index " << index << " (" << buildList_.size() << " in the build list)");
+        return;
+    }
+    ++reloadCount_;
+    try {
+        LoadScene(buildList_[static_cast<size_t>(index)]);
+    } catch (const LoadError& e) {
+        // Keep flying the old scene rather than leave the player with nothing.
+        Log::Error(Str() << "scene reload failed: " << e.what());
+    }
+}
+
+}  // namespace aloft

@@ -1,0 +1,217 @@
+#include "platform/loop/HeadlessDriver.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <memory>
+#include <ostream>
+
+#include "platform/core/LoadError.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputBindings.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/loop/Engine.h"
+#include "platform/loop/Telemetry.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/SceneDump.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/settings/SettingsStore.h"
+
+namespace aloft {
+
+namespace fs = std::filesystem;
+
+std::string DefaultBindingsPath(const std::string& sceneFile) {
+    fs::path p = fs::path(AssetsRootFor(sceneFile)) / "input" / "bindings.json";
+    return fs::exists(p) ? p.string() : "";
+}
+
+namespace {
+
+// A usage problem: reported like a bad file, exit code 2.
+struct UsageError {
+    std::string message;
+};
+
+// Applies a timeline's "set" and "call" events to the scene through the reflection layer.
+void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e) {
+    auto fail = [&](const std::string& m) { throw LoadError(e.file, e.jsonPath, m); };
+    SceneNode* node = scene.FindPath(e.path);
+    if (!node) fail("no object at '" + e.path + "' when the event is due");
+    const TypeInfo* info = ComponentRegistry::Get().Find(e.component);
+    if (!info) fail("unknown component type '" + e.component + "'");
+    Component* target = nullptr;
+    for (const auto& c : node->components())
+        if (!c->destroying() && info->isInstance(c.get())) {
+            target = c.get();
+            break;
+        }
+    if (!target) fail("'" + e.path + "' has no " + e.component);
+    LoadContext ctx(e.file, &scene, &scene.assets());
+    if (e.kind == ScriptedInput::SceneEvent::Kind::Set) {
+        const FieldInfo* field = info->FindField(e.member);
+        if (!field) fail("unknown field '" + e.member + "' of " + e.component + " (fields: " + info->FieldNameList() + ")");
+        if (field->state) fail("'" + e.member + "' of " + e.component + " is computed state and cannot be set");
+        ctx.path = e.jsonPath + "/value";
+        field->load(info->toOwner(target), e.value, ctx);
+    } else {
+        const OperationInfo* op = info->FindOperation(e.member);
+        if (!op) fail("unknown operation '" + e.member + "' of " + e.component);
+        if (op->argTypeName.empty() != e.value.is_null())
+            fail(op->argTypeName.empty() ? "'" + e.member + "' takes no argument"
+                                         : "'" + e.member + "' takes one argument (" + op->argTypeName + ")");
+        ctx.path = e.jsonPath + "/arg";
+        op->call(info->toOwner(target), e.value, ctx);
+    }
+    ctx.ResolveDeferred();
+}
+
+// Catches a misspelt field or component before the run rather than minutes into it.
+void CheckSceneEvents(const ScriptedInput& script) {
+    for (const auto& e : script.sceneEvents()) {
+        auto fail = [&](const std::string& m) { throw LoadError(e.file, e.jsonPath, m); };
+        const TypeInfo* info = ComponentRegistry::Get().Find(e.component);
+        if (!info) fail("unknown component type '" + e.component + "'");
+        if (e.kind == ScriptedInput::SceneEvent::Kind::Set && !info->FindField(e.member))
+            fail("unknown field '" + e.member + "' of " + e.component + " (fields: " + info->FieldNameList() + ")");
+        if (e.kind == ScriptedInput::SceneEvent::Kind::Call && !info->FindOperation(e.member))
+            fail("unknown operation '" + e.member + "' of " + e.component);
+    }
+}
+
+struct FlightStats {
+    bool any = false;
+    Vec3 start;
+    double pathLength = 0.0;
+    double timeAloft = 0.0;
+    float maxHeight = -1e30f, minHeight = 1e30f, maxSpeed = 0.0f;
+    Telemetry::Sample last;
+};
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) throw UsageError{"cannot write '" + path + "'"};
+}
+
+}  // namespace
+
+int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) {
+    try {
+        if (o.scene.empty()) throw UsageError{"no scene given (--scene FILE)"};
+        if (o.fps < 1 || o.fps > 10000) throw UsageError{"--fps must be 1..10000"};
+        if (o.frames < -1 || (o.seconds < 0 && o.seconds != -1.0) || !std::isfinite(o.seconds))
+            throw UsageError{"--frames and --seconds must not be negative"};
+        long long frames = o.frames >= 0 ? o.frames
+                           : o.seconds >= 0 ? static_cast<long long>(std::llround(o.seconds * o.fps))
+                                            : 10LL * o.fps;
+
+        std::unique_ptr<SettingsStore> settings =
+            o.settings == "none" ? std::make_unique<SettingsStore>(SettingsStore::InMemory())
+            : o.settings.empty() ? std::make_unique<SettingsStore>(SettingsStore::DefaultPath())
+                                 : std::make_unique<SettingsStore>(o.settings);
+
+        std::string bindingsPath = o.bindings.empty() ? DefaultBindingsPath(o.scene) : o.bindings;
+        InputBindings bindings = bindingsPath.empty() ? InputBindings{} : InputBindings::FromFile(bindingsPath);
+        Input input;
+        input.SetBindings(bindings);
+
+        std::unique_ptr<ScriptedInput> script;
+        if (!o.input.empty()) {
+            script = std::make_unique<ScriptedInput>(ScriptedInput::FromFile(o.input, bindings));
+            CheckSceneEvents(*script);
+        }
+
+        Engine engine(input, *settings, o.seed);
+        engine.LoadScene(o.scene);
+        if (script) {
+            engine.SetInputBackend(script.get());
+            ScriptedInput* s = script.get();
+            engine.afterInput = [s](Engine& e) {
+                for (const auto& ev : s->TakeDueSceneEvents(e.time().unscaledTime)) ApplySceneEvent(e.scene(), ev);
+            };
+        }
+
+        auto findWatched = [&]() -> SceneNode* {
+            Scene& scene = engine.scene();
+            if (o.watch.empty()) return scene.FindWithTag("Aircraft_Player");
+            SceneNode* n = scene.FindPath(o.watch);
+            return n ? n : scene.Find(o.watch);
+        };
+        Handle<SceneNode> watched = findWatched();
+        if (!o.watch.empty() && !watched) throw UsageError{"--watch: no object named '" + o.watch + "' in " + o.scene};
+        if (!o.telemetry.empty() && !watched)
+            throw UsageError{"--telemetry needs a watched object: give --watch NODE (no \"Aircraft_Player\" in the scene)"};
+
+        std::ofstream csv;
+        if (!o.telemetry.empty()) {
+            csv.open(o.telemetry, std::ios::binary);
+            if (!csv) throw UsageError{"cannot write '" + o.telemetry + "'"};
+            csv << Telemetry::CsvHeader() << "\n";
+        }
+
+        FlightStats stats;
+        const float frameSeconds = 1.0f / static_cast<float>(o.fps);
+        auto wallStart = std::chrono::steady_clock::now();
+        long long frame = 0;
+        for (; frame < frames && !engine.quitRequested(); ++frame) {
+            int reloads = engine.reloadCount();
+            engine.Frame(frameSeconds);
+            if (engine.reloadCount() != reloads) watched = findWatched();  // a new scene, new objects
+            if (!watched) continue;
+            Telemetry::Sample s = Telemetry::Measure(engine.scene(), *watched, stats.any ? &stats.last : nullptr);
+            if (!stats.any) stats.start = s.position;
+            else {
+                stats.pathLength += (s.position - stats.last.position).Length();
+                if (s.heightAboveGround > 0.5f) stats.timeAloft += s.time - stats.last.time;
+            }
+            stats.maxHeight = std::max(stats.maxHeight, s.position.y);
+            stats.minHeight = std::min(stats.minHeight, s.position.y);
+            stats.maxSpeed = std::max(stats.maxSpeed, s.velocity.Length());
+            stats.last = s;
+            stats.any = true;
+            if (csv.is_open()) csv << Telemetry::CsvRow(s) << "\n";
+        }
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        if (csv.is_open()) {
+            csv.close();
+            if (!csv) throw UsageError{"cannot write '" + o.telemetry + "'"};
+        }
+        if (!o.dump.empty()) WriteFile(o.dump, DumpScene(engine.scene()).dump(2) + "\n");
+
+        Scene& scene = engine.scene();
+        int components = static_cast<int>(scene.ComponentsInOrder().size());
+        out << "Aloft headless run: " << o.scene << "\n" << std::fixed << std::setprecision(2);
+        out << "  frames " << frame << ", simulated " << engine.time().time << " s, fixed steps "
+            << engine.time().fixedStepCount << ", wall " << wall << " s";
+        if (wall > 0) out << " (" << std::setprecision(0) << engine.time().time / wall << "x real time)" << std::setprecision(2);
+        out << "\n  objects " << scene.nodeCount() << ", components " << components;
+        if (engine.quitRequested()) out << ", quit requested by the scene";
+        out << "\n";
+        if (stats.any) {
+            Vec3 d = stats.last.position - stats.start;
+            float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
+            out << "  watched " << (watched ? watched->Path() : std::string("(destroyed)")) << ": distance "
+                << horizontal << " m (path " << stats.pathLength << " m), time aloft " << stats.timeAloft
+                << " s, height " << stats.minHeight << ".." << stats.maxHeight << " m, max speed " << stats.maxSpeed
+                << " m/s\n  final: position (" << stats.last.position.x << ", " << stats.last.position.y << ", "
+                << stats.last.position.z << "), heading " << stats.last.heading << ", pitch " << stats.last.pitch
+                << ", bank " << stats.last.bank << "\n";
+        }
+        return 0;
+    } catch (const LoadError& e) {
+        err << "aloft: " << e.what() << "\n";
+        return 2;
+    } catch (const UsageError& e) {
+        err << "aloft: " << e.message << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        err << "aloft: run failed: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace aloft

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace aloft {
+
+// What `aloft --headless` is asked to do.
+struct HeadlessOptions {
+    std::string scene;
+    double seconds = -1.0;     // run length; frames wins when both are set
+    long long frames = -1;     // neither set: 10 seconds
+    int fps = 60;              // frames per simulated second
+    uint64_t seed = 1;
+    std::string input;         // timeline file
+    std::string telemetry;     // CSV output
+    std::string watch;         // node name or path; default: the "Aircraft_Player" object
+    std::string dump;          // JSON dump at the end
+    std::string settings;      // settings file; "none" keeps them in memory
+    std::string bindings;      // input bindings; default assets/input/bindings.json
+};
+
+// Runs a scene with no window, GPU or audio device. Prints the flight summary to `out` and
+// one line per problem to `err`. Returns 0 on success, 2 for bad arguments or files, 1 for a
+// failure while running.
+int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err);
+
+// The default bindings file next to the scene's assets folder, or "" when there is none.
+std::string DefaultBindingsPath(const std::string& sceneFile);
+
+}  // namespace aloft

@@ -1,0 +1,21 @@
+#include "platform/scene/Component.h"
+
+#include "platform/scene/SceneNode.h"
+#include "platform/scene/TypeInfo.h"
+
+namespace aloft {
+
+Component::~Component() = default;
+
+Scene& Component::scene() const { return node_->scene(); }
+
+const std::string& Component::typeName() const {
+    static const std::string kNone;
+    return typeInfo_ ? typeInfo_->name : kNone;
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroying_ && node_ && node_->activeInHierarchy();
+}
+
+}  // namespace aloft

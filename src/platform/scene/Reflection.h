@@ -1,0 +1,220 @@
+#pragma once
+
+// The reflection layer: a component or record lists its fields and operations once, in a
+// static Reflect(Reflection<T>&), and that one list drives scene loading, dumps, copies and UI
+// bindings. Include this only in .cpp files; headers forward-declare Reflection<T>.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+
+#include "platform/scene/AssetLibrary.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/FieldCodec.h"
+#include "platform/scene/SceneNode.h"
+#include "platform/scene/TypeInfo.h"
+
+namespace aloft {
+
+template <typename T>
+class Reflection {
+public:
+    explicit Reflection(TypeInfo& info) : info_(info) {}
+
+    // An authored or public field: read from scene files, written to dumps.
+    template <typename F>
+    Reflection& Field(const char* name, F T::*member) {
+        info_.fields.push_back(MakeField(name, member, false));
+        return *this;
+    }
+    // Private state: written to dumps only.
+    template <typename F>
+    Reflection& State(const char* name, F T::*member) {
+        info_.fields.push_back(MakeField(name, member, true));
+        return *this;
+    }
+    // A field read through a getter and written through a setter (which may notify).
+    template <typename V>
+    Reflection& Property(const char* name, V (T::*get)() const, void (T::*set)(V)) {
+        using Value = std::remove_cvref_t<V>;
+        FieldInfo f;
+        f.name = name;
+        f.typeName = FieldCodec<Value>::kName;
+        f.save = [get](const void* o, SaveContext& ctx) {
+            return FieldCodec<Value>::Save((static_cast<const T*>(o)->*get)(), ctx);
+        };
+        f.load = [set](void* o, const Json& j, LoadContext& ctx) {
+            Value v{};
+            FieldCodec<Value>::Load(v, j, ctx);
+            (static_cast<T*>(o)->*set)(v);
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    Reflection& Operation(const char* name, void (T::*fn)()) {
+        OperationInfo op;
+        op.name = name;
+        op.call = [fn](void* o, const Json&, LoadContext&) { (static_cast<T*>(o)->*fn)(); };
+        info_.operations.push_back(std::move(op));
+        return *this;
+    }
+    template <typename A>
+    Reflection& Operation(const char* name, void (T::*fn)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        OperationInfo op;
+        op.name = name;
+        op.argTypeName = FieldCodec<Arg>::kName;
+        op.call = [fn](void* o, const Json& j, LoadContext& ctx) {
+            Arg a{};
+            FieldCodec<Arg>::Load(a, j, ctx);
+            (static_cast<T*>(o)->*fn)(a);
+        };
+        info_.operations.push_back(std::move(op));
+        return *this;
+    }
+
+    // Takes the fields and operations of a reflected base class.
+    template <typename B>
+    Reflection& Inherit() {
+        static_assert(std::is_base_of_v<B, T>);
+        TypeInfo base;
+        Reflection<B> rb(base);
+        B::Reflect(rb);
+        for (FieldInfo f : base.fields) {
+            auto save = f.save;
+            auto load = f.load;
+            f.save = [save](const void* o, SaveContext& ctx) {
+                return save(static_cast<const B*>(static_cast<const T*>(o)), ctx);
+            };
+            f.load = [load](void* o, const Json& j, LoadContext& ctx) {
+                load(static_cast<B*>(static_cast<T*>(o)), j, ctx);
+            };
+            info_.fields.push_back(std::move(f));
+        }
+        for (OperationInfo op : base.operations) {
+            auto call = op.call;
+            op.call = [call](void* o, const Json& j, LoadContext& ctx) {
+                call(static_cast<B*>(static_cast<T*>(o)), j, ctx);
+            };
+            info_.operations.push_back(std::move(op));
+        }
+        return *this;
+    }
+
+private:
+    template <typename F>
+    static FieldInfo MakeField(const char* name, F T::*member, bool state) {
+        FieldInfo f;
+        f.name = name;
+        f.typeName = FieldCodec<F>::kName;
+        f.state = state;
+        f.save = [member](const void* o, SaveContext& ctx) {
+            return FieldCodec<F>::Save(static_cast<const T*>(o)->*member, ctx);
+        };
+        f.load = [member](void* o, const Json& j, LoadContext& ctx) {
+            FieldCodec<F>::Load(static_cast<T*>(o)->*member, j, ctx);
+        };
+        return f;
+    }
+
+    TypeInfo& info_;
+};
+
+// The reflected shape of a plain record (a struct with a static Reflect).
+template <typename T>
+const TypeInfo& RecordType() {
+    static const TypeInfo info = [] {
+        TypeInfo i;
+        i.type = typeid(T);
+        Reflection<T> r(i);
+        T::Reflect(r);
+        return i;
+    }();
+    return info;
+}
+
+namespace detail {
+Json SaveFields(const TypeInfo& type, const void* owner, SaveContext& ctx);
+// Sets the fields present in `j`; an unknown field or a state field is a load error.
+void LoadFields(const TypeInfo& type, void* owner, const Json& j, LoadContext& ctx,
+                std::string_view ownerName);
+}  // namespace detail
+
+template <typename T>
+    requires detail::IsRecord<T>
+struct FieldCodec<T, void> {
+    static constexpr const char* kName = "record";
+    static Json Save(const T& v, SaveContext& ctx) { return detail::SaveFields(RecordType<T>(), &v, ctx); }
+    static void Load(T& v, const Json& j, LoadContext& ctx) {
+        detail::LoadFields(RecordType<T>(), &v, j, ctx, "record");
+    }
+};
+
+// Shared assets (meshes, materials, clips): the name of an asset of the scene, or an inline
+// description such as {"box": [2, 0.02, 0.3]}.
+template <typename T>
+    requires std::is_base_of_v<Asset, T>
+struct FieldCodec<std::shared_ptr<T>, void> {
+    static constexpr const char* kName = "asset";
+    static Json Save(const std::shared_ptr<T>& a, SaveContext&) { return Asset::SaveRef(a.get()); }
+    static void Load(std::shared_ptr<T>& a, const Json& j, LoadContext& ctx) {
+        if (j.is_null()) {
+            a.reset();
+            return;
+        }
+        if (!ctx.assets) ctx.Fail("no asset library to look up an asset in");
+        a = std::dynamic_pointer_cast<T>(ctx.assets->Resolve(T::kAssetKind, j, ctx));
+        if (!a) ctx.Fail(std::string("expected a ") + T::kAssetKind + " asset");
+    }
+};
+
+template <typename T>
+void FieldCodec<Handle<T>>::Load(Handle<T>& h, const Json& j, LoadContext& ctx) {
+    h.Reset();
+    if (j.is_null()) return;
+    Handle<T>* target = &h;
+    std::string kind;
+    if constexpr (std::is_same_v<T, SceneNode>) {
+        kind = "node";
+    } else {
+        const TypeInfo* info = ComponentRegistry::Get().Find(typeid(T));
+        kind = info ? info->name : "component";
+    }
+    ctx.LoadRef(
+        j, kind,
+        [](Object* o) -> Object* {
+            if constexpr (std::is_same_v<T, SceneNode>) {
+                if (auto* n = dynamic_cast<SceneNode*>(o)) return n;
+                if (auto* c = dynamic_cast<Component*>(o)) return &c->node();
+                return nullptr;
+            } else {
+                if (auto* n = dynamic_cast<SceneNode*>(o)) return n->GetComponent<T>();
+                return dynamic_cast<T*>(o);
+            }
+        },
+        [target](Object* o) { *target = Handle<T>(static_cast<T*>(o)); });
+}
+
+template <typename T>
+void RegisterComponentType(const char* name) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->type = typeid(T);
+    info->create = [] { return std::unique_ptr<Component>(new T()); };
+    info->toOwner = [](Component* c) -> void* { return static_cast<T*>(c); };
+    info->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+    Reflection<T> r(*info);
+    T::Reflect(r);
+    ComponentRegistry::Get().Add(std::move(info));
+}
+
+// Registers a component type under its class name: one line in its .cpp.
+#define ALOFT_COMPONENT(T)                                                     \
+    namespace {                                                                \
+    const bool kRegistered_##T = (::aloft::RegisterComponentType<T>(#T), true); \
+    }
+
+}  // namespace aloft

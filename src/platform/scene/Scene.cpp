@@ -1,0 +1,203 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/ObjectCopy.h"
+
+namespace aloft {
+
+Scene::Scene(Time& time, Input& input, SettingsStore& settings, uint64_t seed)
+    : time_(&time), input_(&input), settings_(&settings), random_(seed) {}
+
+Scene::~Scene() {
+    running_ = false;
+    // Components first, while every node still exists: their destructors may look around.
+    for (auto& n : nodes_)
+        for (auto& c : n->components_) c->onDestroy();
+    for (auto& n : nodes_) n->components_.clear();
+    systems_.clear();
+    nodes_.clear();
+}
+
+SceneNode& Scene::NewNode(std::string name, SceneNode* parent) {
+    nodes_.push_back(std::unique_ptr<SceneNode>(new SceneNode(*this, std::move(name))));
+    SceneNode& node = *nodes_.back();
+    if (parent) parent->AttachChild(&node, parent->childCount());
+    else roots_.push_back(&node);
+    orderDirty_ = true;
+    return node;
+}
+
+SceneNode& Scene::CreateNode(std::string name, SceneNode* parent) {
+    assert(!parent || &parent->scene() == this);
+    return NewNode(std::move(name), parent);
+}
+
+SceneNode& Scene::Instantiate(const SceneNode& original, SceneNode* parent) {
+    SceneNode* copy;
+    {
+        BuildScope build(*this);
+        copy = &CopyObject(*this, original, parent);
+    }
+    if (autoLoad() && copy->activeInHierarchy()) LoadSubtree(*copy);
+    return *copy;
+}
+
+SceneNode& Scene::Instantiate(const SceneNode& original, Vec3 position, Quat rotation,
+                              SceneNode* parent) {
+    SceneNode* copy;
+    {
+        BuildScope build(*this);
+        copy = &CopyObject(*this, original, parent);
+        copy->SetPositionAndRotation(position, rotation);
+    }
+    if (autoLoad() && copy->activeInHierarchy()) LoadSubtree(*copy);
+    return *copy;
+}
+
+void Scene::RemoveRoot(SceneNode* node) {
+    roots_.erase(std::find(roots_.begin(), roots_.end(), node));
+}
+
+void Scene::AddRoot(SceneNode* node, int index) { roots_.insert(roots_.begin() + index, node); }
+
+void Scene::Destroy(SceneNode& node) {
+    if (node.destroying_) return;
+    std::function<void(SceneNode&)> mark = [&](SceneNode& n) {
+        n.destroying_ = true;
+        for (auto& c : n.components_) c->destroying_ = true;
+        for (SceneNode* ch : n.children_) mark(*ch);
+    };
+    mark(node);
+    pendingNodeDestroy_.emplace_back(&node);
+    orderDirty_ = true;
+}
+
+void Scene::Destroy(Component& component) {
+    if (component.destroying_) return;
+    component.destroying_ = true;
+    pendingComponentDestroy_.emplace_back(&component);
+    orderDirty_ = true;
+}
+
+void Scene::DestroyNow(SceneNode& node) {
+    // Children first, so no node outlives its parent's storage.
+    while (!node.children_.empty()) DestroyNow(*node.children_.back());
+    for (auto& c : node.components_) c->onDestroy();
+    node.components_.clear();
+    if (node.parent_) node.parent_->DetachChild(&node);
+    else RemoveRoot(&node);
+    auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& p) { return p.get() == &node; });
+    assert(it != nodes_.end());
+    // Order of storage does not matter (scene order comes from the tree): swap-remove.
+    std::swap(*it, nodes_.back());
+    nodes_.pop_back();
+}
+
+void Scene::FlushDestroyed() {
+    // Destroying may destroy more (onDestroy hooks): loop until quiet.
+    while (!pendingComponentDestroy_.empty() || !pendingNodeDestroy_.empty()) {
+        auto components = std::move(pendingComponentDestroy_);
+        pendingComponentDestroy_.clear();
+        for (auto& h : components) {
+            Component* c = h.get();
+            if (!c || !c->node_) continue;
+            c->onDestroy();
+            auto& list = c->node_->components_;
+            list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }));
+        }
+        auto nodes = std::move(pendingNodeDestroy_);
+        pendingNodeDestroy_.clear();
+        for (auto& h : nodes)
+            if (SceneNode* n = h.get()) DestroyNow(*n);
+        orderDirty_ = true;
+    }
+}
+
+void Scene::ForEachNode(const std::function<void(SceneNode&)>& fn) const {
+    std::function<void(SceneNode&)> walk = [&](SceneNode& n) {
+        fn(n);
+        for (size_t i = 0; i < n.children_.size(); ++i) walk(*n.children_[i]);
+    };
+    for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+}
+
+SceneNode* Scene::FindWithTag(std::string_view tag) const {
+    SceneNode* found = nullptr;
+    ForEachNode([&](SceneNode& n) {
+        if (!found && n.tag_ == tag && !n.destroying_ && n.activeInHierarchy()) found = &n;
+    });
+    return found;
+}
+
+SceneNode* Scene::Find(std::string_view nameOrPath) const {
+    if (nameOrPath.find('/') != std::string_view::npos) {
+        SceneNode* n = FindPath(nameOrPath);
+        return n && n->activeInHierarchy() ? n : nullptr;
+    }
+    SceneNode* found = nullptr;
+    ForEachNode([&](SceneNode& n) {
+        if (!found && n.name_ == nameOrPath && !n.destroying_ && n.activeInHierarchy()) found = &n;
+    });
+    return found;
+}
+
+SceneNode* Scene::FindPath(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (SceneNode* r : roots_) {
+        if (r->name_ != rootName || r->destroying_) continue;
+        if (slash == std::string_view::npos) return r;
+        if (SceneNode* n = r->FindChild(path.substr(slash + 1))) return n;
+    }
+    return nullptr;
+}
+
+const std::vector<Component*>& Scene::ComponentsInOrder() {
+    if (orderDirty_) {
+        order_.clear();
+        ForEachNode([&](SceneNode& n) {
+            for (auto& c : n.components_) order_.push_back(c.get());
+        });
+        orderDirty_ = false;
+    }
+    return order_;
+}
+
+void Scene::LoadSubtree(SceneNode& node) {
+    std::vector<Component*> list;
+    std::function<void(SceneNode&)> walk = [&](SceneNode& n) {
+        if (!n.active_) return;
+        for (auto& c : n.components_) list.push_back(c.get());
+        for (SceneNode* ch : n.children_) walk(*ch);
+    };
+    walk(node);
+    for (Component* c : list) {
+        if (c->loaded_ || c->destroying_) continue;
+        c->loaded_ = true;
+        c->onLoad();
+    }
+}
+
+void Scene::LoadPending() {
+    // A copy: onLoad may make objects, which must not disturb this walk.
+    std::vector<Component*> list = ComponentsInOrder();
+    for (Component* c : list) {
+        if (c->loaded_ || c->destroying_ || !c->node_->activeInHierarchy()) continue;
+        c->loaded_ = true;
+        c->onLoad();
+    }
+}
+
+void Scene::StartPending() {
+    std::vector<Component*> list = ComponentsInOrder();
+    for (Component* c : list) {
+        if (c->started_ || !c->loaded_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->onStart();
+    }
+}
+
+}  // namespace aloft

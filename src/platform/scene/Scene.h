@@ -1,0 +1,186 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/core/Vec3.h"
+#include "platform/scene/AssetLibrary.h"
+#include "platform/scene/Handle.h"
+#include "platform/scene/SceneNode.h"
+#include "platform/scene/SceneSystem.h"
+
+namespace aloft {
+
+class Component;
+class Input;
+class SettingsStore;
+
+// Requests that a scene makes of whoever runs it; carried out at the end of the frame.
+struct SceneRequests {
+    bool reload = false;
+    int loadBuildIndex = -1;  // load another scene of the build list
+    bool quit = false;
+};
+
+// Values a scene file sets for the whole scene.
+template <typename T>
+class Reflection;
+struct SceneSettings {
+    float fixedStep = Time::kDefaultFixedStep;  // seconds per physics step, 0.001..0.1
+    Vec3 gravity{0.0f, -9.81f, 0.0f};           // m/s²
+    static void Reflect(Reflection<SceneSettings>& r);
+};
+
+// The scene: owns every node and component, and gives components the engine services (time,
+// input, random numbers, settings, assets, systems). Two scenes can live side by side.
+class Scene {
+public:
+    Scene(Time& time, Input& input, SettingsStore& settings, uint64_t seed = 1);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // --- objects
+    // Makes a named empty object; at the end of the root list when parent is null.
+    SceneNode& CreateNode(std::string name, SceneNode* parent = nullptr);
+    // Copies an object with its sub-tree and components; references inside the copy point at
+    // the copy, references outside stay. The copy is active like the original.
+    SceneNode& Instantiate(const SceneNode& original, SceneNode* parent = nullptr);
+    SceneNode& Instantiate(const SceneNode& original, Vec3 position, Quat rotation,
+                           SceneNode* parent = nullptr);
+    // Deferred to the end of the frame; handles read as none from then on.
+    void Destroy(SceneNode& node);
+    void Destroy(Component& component);
+    // Carries out pending destruction now (the Engine calls it at the end of each frame).
+    void FlushDestroyed();
+
+    const std::vector<SceneNode*>& roots() const { return roots_; }
+    // Depth-first, children in order; includes inactive nodes.
+    void ForEachNode(const std::function<void(SceneNode&)>& fn) const;
+    int nodeCount() const { return static_cast<int>(nodes_.size()); }
+
+    // First active object with the tag, in scene order.
+    SceneNode* FindWithTag(std::string_view tag) const;
+    // First active object with the name, in scene order; a path "A/B" finds from a root.
+    SceneNode* Find(std::string_view nameOrPath) const;
+    // A node by path from the roots, active or not ("Menu/Panel").
+    SceneNode* FindPath(std::string_view path) const;
+    // Every active, enabled component of a kind, in scene order.
+    template <typename T>
+    std::vector<T*> FindComponents(bool includeInactive = false) const;
+
+    // --- services
+    Time& time() const { return *time_; }
+    Input& input() const { return *input_; }
+    SettingsStore& settings() const { return *settings_; }
+    Random& random() { return random_; }
+    AssetLibrary& assets() { return assets_; }
+    const AssetLibrary& assets() const { return assets_; }
+    SceneSettings& sceneSettings() { return sceneSettings_; }
+    const SceneSettings& sceneSettings() const { return sceneSettings_; }
+
+    template <typename T, typename... Args>
+    T& AddSystem(Args&&... args);
+    template <typename T>
+    T* GetSystem() const;
+    const std::vector<std::unique_ptr<SceneSystem>>& systems() const { return systems_; }
+
+    // --- scene control
+    const std::string& file() const { return file_; }
+    void SetFile(std::string file) { file_ = std::move(file); }
+    int buildIndex() const { return buildIndex_; }
+    void SetBuildIndex(int index) { buildIndex_ = index; }
+    void RequestReload() { requests_.reload = true; }
+    void RequestLoadScene(int buildIndex) { requests_.loadBuildIndex = buildIndex; }
+    void RequestQuit() { requests_.quit = true; }
+    const SceneRequests& requests() const { return requests_; }
+    void ClearRequests() { requests_ = {}; }
+
+    // --- lifecycle (driven by the Engine)
+    // Components in scene order; the list is rebuilt after the tree changes.
+    const std::vector<Component*>& ComponentsInOrder();
+    // onLoad for every component of active nodes that has not had it, in scene order.
+    void LoadPending();
+    // onStart for every loaded, active and enabled component that has not had it.
+    void StartPending();
+    bool running() const { return running_; }
+    void SetRunning(bool running) { running_ = running; }
+    // While objects are being built (a copy, a template), their onLoad waits for the whole.
+    bool autoLoad() const { return running_ && buildDepth_ == 0; }
+    class BuildScope {
+    public:
+        explicit BuildScope(Scene& s) : s_(s) { ++s_.buildDepth_; }
+        ~BuildScope() { --s_.buildDepth_; }
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        Scene& s_;
+    };
+    // onLoad for a sub-tree just built at run time (active nodes only).
+    void LoadSubtree(SceneNode& node);
+
+private:
+    friend class SceneNode;
+    void MarkStructureChanged() { orderDirty_ = true; }
+    void DestroyNow(SceneNode& node);
+    SceneNode& NewNode(std::string name, SceneNode* parent);
+    void RemoveRoot(SceneNode* node);
+    void AddRoot(SceneNode* node, int index);
+
+    Time* time_;
+    Input* input_;
+    SettingsStore* settings_;
+    Random random_;
+    AssetLibrary assets_;
+    SceneSettings sceneSettings_;
+    std::vector<std::unique_ptr<SceneSystem>> systems_;
+    std::string file_;
+    int buildIndex_ = 0;
+    SceneRequests requests_;
+    bool running_ = false;
+    int buildDepth_ = 0;
+
+    std::vector<std::unique_ptr<SceneNode>> nodes_;  // owner of every node
+    std::vector<SceneNode*> roots_;
+    std::vector<Component*> order_;
+    bool orderDirty_ = true;
+    std::vector<Handle<SceneNode>> pendingNodeDestroy_;
+    std::vector<Handle<Component>> pendingComponentDestroy_;
+};
+
+template <typename T, typename... Args>
+T& Scene::AddSystem(Args&&... args) {
+    auto system = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *system;
+    systems_.push_back(std::move(system));
+    return ref;
+}
+
+template <typename T>
+T* Scene::GetSystem() const {
+    for (const auto& s : systems_)
+        if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> Scene::FindComponents(bool includeInactive) const {
+    std::vector<T*> out;
+    ForEachNode([&](SceneNode& n) {
+        if (!includeInactive && !n.activeInHierarchy()) return;
+        for (const auto& c : n.components()) {
+            if (c->destroying_ || (!includeInactive && !c->enabled())) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+    });
+    return out;
+}
+
+}  // namespace aloft

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/Json.h"
+
+namespace aloft {
+
+class Component;
+class SaveContext;
+class LoadContext;
+
+// One reflected field. `save` and `load` take the address of the owning object (the
+// component or record itself, already cast to its own type).
+struct FieldInfo {
+    std::string name;
+    std::string typeName;  // for messages and docs: "float", "Vec3", "ref RigidBody", ...
+    bool state = false;    // private state: dumped, never set from a scene file
+    std::function<Json(const void* owner, SaveContext& ctx)> save;
+    std::function<void(void* owner, const Json& value, LoadContext& ctx)> load;
+};
+
+// An operation that a UI control or a timeline can call: no argument, or one.
+struct OperationInfo {
+    std::string name;
+    std::string argTypeName;  // "" when it takes none
+    std::function<void(void* owner, const Json& arg, LoadContext& ctx)> call;
+};
+
+// The reflected shape of a component type or of a plain record.
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    // Components only.
+    std::function<std::unique_ptr<Component>()> create;
+    std::function<void*(Component*)> toOwner;
+    std::function<bool(const Component*)> isInstance;
+
+    const FieldInfo* FindField(std::string_view fieldName) const;
+    const OperationInfo* FindOperation(std::string_view operationName) const;
+    std::string FieldNameList() const;  // "a, b, c" for messages
+};
+
+// Every component type by name, filled by ALOFT_COMPONENT at static initialisation.
+class ComponentRegistry {
+public:
+    static ComponentRegistry& Get();
+    void Add(std::unique_ptr<TypeInfo> info);
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    std::vector<const TypeInfo*> All() const;
+    std::string NameList() const;
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+};
+
+}  // namespace aloft
