@@ -19,8 +19,10 @@ struct Bounds {
     Vec3 size() const { return extents * 2.0f; }
 };
 
-// Triangle mesh in the node's local coordinates. Triangles wind clockwise seen from the
-// side their normal points to (left-handed frame), so (p2 - p0) x (p1 - p0) points outwards.
+// Triangle mesh in the node's local coordinates. For every triangle (p0, p1, p2) of the index
+// list, (p2 - p0) x (p1 - p0) with the plain component formula points outwards; in this
+// left-handed frame that is counter-clockwise seen from outside. Facing-area sums and the
+// aerodynamics rely on it.
 class Mesh : public Asset {
 public:
     static constexpr const char* kAssetKind = "meshes";
@@ -33,10 +35,12 @@ public:
     Bounds bounds() const { return bounds_; }
     // Recomputes the bounds from the vertices (call after editing them).
     void RecalculateBounds();
-    // Area-weighted vertex normals from the triangles.
+    // Area-weighted vertex normals from the triangles; a vertex with no area around it gets a
+    // zero normal.
     void RecalculateNormals();
     int triangleCount() const { return static_cast<int>(triangles.size() / 3); }
-    // Every index in range and whole triangles; `why` says what is wrong.
+    // Whole triangles, every index in range, normals and uvs one per vertex (or none) and
+    // finite vertices; `why` says what is wrong.
     bool Validate(std::string* why = nullptr) const;
 
 private:

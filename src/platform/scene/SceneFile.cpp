@@ -154,8 +154,8 @@ private:
     }
 
     SceneNode& BuildFromTemplate(const AssetLibrary::Template& t, SceneNode* parent, LoadContext& tctx, int depth) {
-        if (depth > kMaxTemplateDepth) tctx.Fail("templates nest too deeply (a template that includes itself?)");
         tctx.path = t.jsonPath;
+        if (depth > kMaxTemplateDepth) tctx.Fail("templates nest too deeply (a template that includes itself?)");
         SceneNode& root = BuildObject(t.description, parent, tctx, depth + 1);
         tctx.templateRoot = &root;
         return root;
@@ -200,11 +200,11 @@ private:
             }
             node = &scene_.CreateNode(name, parent);
         }
-        ApplyObjectFields(*node, desc, ctx);
+        ApplyObjectFields(*node, desc, ctx, depth);
         return *node;
     }
 
-    void ApplyObjectFields(SceneNode& node, const Json& desc, LoadContext& ctx) {
+    void ApplyObjectFields(SceneNode& node, const Json& desc, LoadContext& ctx, int depth) {
         if (desc.contains("template") && desc.contains("name")) {
             LoadContext::Scope s(ctx, "name");
             std::string name;
@@ -267,7 +267,7 @@ private:
             if (!list.is_array()) ctx.FailType("an array of objects", list);
             for (size_t i = 0; i < list.size(); ++i) {
                 LoadContext::Scope si(ctx, i);
-                BuildObject(list[i], &node, ctx, 0);
+                BuildObject(list[i], &node, ctx, depth);
             }
         }
     }
