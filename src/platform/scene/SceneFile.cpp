@@ -192,63 +192,50 @@ private:
             LoadContext& tctx = NewContext(found->file, nullptr);
             node = &BuildFromTemplate(*found, parent, tctx, depth);
         } else {
-            std::string name = "Object";
-            if (desc.contains("name")) {
-                LoadContext::Scope s(ctx, "name");
-                FieldCodec<std::string>::Load(name, desc["name"], ctx);
-                if (name.empty() || name.find('/') != std::string::npos) ctx.Fail("a name must be non-empty and hold no '/'");
-            }
-            node = &scene_.CreateNode(name, parent);
+            node = &scene_.CreateNode(desc.contains("name") ? ReadName(desc, ctx) : "Object", parent);
         }
         ApplyObjectFields(*node, desc, ctx, depth);
         return *node;
     }
 
-    void ApplyObjectFields(SceneNode& node, const Json& desc, LoadContext& ctx, int depth) {
-        if (desc.contains("template") && desc.contains("name")) {
+    // Reads an optional key of an object description; false when it is absent.
+    template <typename T>
+    static bool Read(const Json& desc, const char* key, LoadContext& ctx, T& out) {
+        if (!desc.contains(key)) return false;
+        LoadContext::Scope s(ctx, key);
+        FieldCodec<T>::Load(out, desc[key], ctx);
+        return true;
+    }
+
+    static std::string ReadName(const Json& desc, LoadContext& ctx) {
+        std::string name;
+        Read(desc, "name", ctx, name);
+        if (name.empty() || name.find('/') != std::string::npos) {
             LoadContext::Scope s(ctx, "name");
-            std::string name;
-            FieldCodec<std::string>::Load(name, desc["name"], ctx);
-            if (name.empty() || name.find('/') != std::string::npos) ctx.Fail("a name must be non-empty and hold no '/'");
-            node.SetName(name);
+            ctx.Fail("a name must be non-empty and hold no '/'");
         }
-        if (desc.contains("tag")) {
-            LoadContext::Scope s(ctx, "tag");
-            std::string tag;
-            FieldCodec<std::string>::Load(tag, desc["tag"], ctx);
-            node.SetTag(tag);
-        }
-        if (desc.contains("layer")) {
-            LoadContext::Scope s(ctx, "layer");
-            int layer = 0;
-            FieldCodec<int>::Load(layer, desc["layer"], ctx);
-            if (layer < 0 || layer >= SceneNode::kLayerCount) ctx.Fail("a layer is 0..31");
+        return name;
+    }
+
+    void ApplyObjectFields(SceneNode& node, const Json& desc, LoadContext& ctx, int depth) {
+        if (desc.contains("template") && desc.contains("name")) node.SetName(ReadName(desc, ctx));
+        std::string tag;
+        if (Read(desc, "tag", ctx, tag)) node.SetTag(tag);
+        int layer = 0;
+        if (Read(desc, "layer", ctx, layer)) {
+            if (layer < 0 || layer >= SceneNode::kLayerCount) {
+                LoadContext::Scope s(ctx, "layer");
+                ctx.Fail("a layer is 0..31");
+            }
             node.SetLayer(layer);
         }
-        if (desc.contains("active")) {
-            LoadContext::Scope s(ctx, "active");
-            bool active = true;
-            FieldCodec<bool>::Load(active, desc["active"], ctx);
-            node.SetActive(active);
-        }
-        if (desc.contains("position")) {
-            LoadContext::Scope s(ctx, "position");
-            Vec3 p;
-            FieldCodec<Vec3>::Load(p, desc["position"], ctx);
-            node.SetLocalPosition(p);
-        }
-        if (desc.contains("rotation")) {
-            LoadContext::Scope s(ctx, "rotation");
-            Quat q;
-            FieldCodec<Quat>::Load(q, desc["rotation"], ctx);
-            node.SetLocalRotation(q);
-        }
-        if (desc.contains("scale")) {
-            LoadContext::Scope s(ctx, "scale");
-            Vec3 v;
-            FieldCodec<Vec3>::Load(v, desc["scale"], ctx);
-            node.SetLocalScale(v);
-        }
+        bool active = true;
+        if (Read(desc, "active", ctx, active)) node.SetActive(active);
+        Vec3 v;
+        if (Read(desc, "position", ctx, v)) node.SetLocalPosition(v);
+        Quat q;
+        if (Read(desc, "rotation", ctx, q)) node.SetLocalRotation(q);
+        if (Read(desc, "scale", ctx, v)) node.SetLocalScale(v);
         if (desc.contains("components")) {
             LoadContext::Scope s(ctx, "components");
             const Json& list = desc["components"];

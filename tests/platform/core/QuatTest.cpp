@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Approx.h"
+
 namespace aloft {
 namespace {
 
-void ExpectNear(Vec3 expected, Vec3 actual, float tolerance = 1e-5f) {
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
+using test::ExpectNear;
 
 // Difference of two angles in degrees, the short way round the circle.
 float CircleDiff(float a, float b) {

@@ -4,16 +4,13 @@
 
 #include "platform/debug/HookRecorder.h"
 #include "platform/scene/Scene.h"
+#include "tests/support/Approx.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using test::ExpectNear;
 
 TEST(SceneNodeTest, ChildPoseComposesThroughParents) {
     test::SceneFixture f;
