@@ -53,13 +53,15 @@ bool Mesh::Validate(std::string* why) const {
         return fail(std::to_string(triangles.size()) + " triangle indices is not a multiple of 3");
     for (size_t i = 0; i < triangles.size(); ++i)
         if (triangles[i] >= vertices.size())
-            return fail("triangle index " + std::to_string(i) + " is " + std::to_string(triangles[i]) +
-                        ", out of range for " + std::to_string(vertices.size()) + " vertices");
+            return fail("triangle index " + std::to_string(i) + " is " +
+                        std::to_string(triangles[i]) + ", out of range for " +
+                        std::to_string(vertices.size()) + " vertices");
     if (!normals.empty() && normals.size() != vertices.size())
-        return fail(std::to_string(normals.size()) + " normals for " + std::to_string(vertices.size()) +
-                    " vertices");
+        return fail(std::to_string(normals.size()) + " normals for " +
+                    std::to_string(vertices.size()) + " vertices");
     if (!uvs.empty() && uvs.size() != vertices.size())
-        return fail(std::to_string(uvs.size()) + " uvs for " + std::to_string(vertices.size()) + " vertices");
+        return fail(std::to_string(uvs.size()) + " uvs for " + std::to_string(vertices.size()) +
+                    " vertices");
     for (size_t i = 0; i < vertices.size(); ++i)
         if (!vertices[i].IsFinite()) return fail("vertex " + std::to_string(i) + " is not finite");
     if (why) why->clear();

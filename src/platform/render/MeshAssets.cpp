@@ -32,7 +32,8 @@ namespace aloft {
 
 namespace {
 
-constexpr std::array<const char*, 7> kGenerators = {"box", "wing", "capsule", "cylinder", "sphere", "plane", "obj"};
+constexpr std::array<const char*, 7> kGenerators = {"box",    "wing",  "capsule", "cylinder",
+                                                    "sphere", "plane", "obj"};
 const char* const kGeneratorList = "box, wing, capsule, cylinder, sphere, plane, obj";
 const char* const kWingForm = R"({"chord": c, "span": s, "thickness": t, "camber": 0})";
 const char* const kRoundForm = R"({"radius": r, "height": h, "axis": "y"})";
@@ -53,12 +54,14 @@ void CheckKeys(const Json& j, LoadContext& ctx, std::initializer_list<std::strin
     }
 }
 
-void CheckSize(float v, const Json& j, LoadContext& ctx, const std::string& what, bool zeroAllowed) {
+void CheckSize(float v, const Json& j, LoadContext& ctx, const std::string& what,
+               bool zeroAllowed) {
     if (zeroAllowed ? v >= 0.0f : v > 0.0f) return;
     ctx.Fail("expected " + what + (zeroAllowed ? " >= 0" : " > 0") + ", got " + j.dump());
 }
 
-float Field(const Json& j, const char* key, LoadContext& ctx, const std::string& form, bool zeroAllowed = false) {
+float Field(const Json& j, const char* key, LoadContext& ctx, const std::string& form,
+            bool zeroAllowed = false) {
     if (!j.contains(key)) ctx.Fail(std::string("missing '") + key + "' (expected " + form + ")");
     LoadContext::Scope s(ctx, key);
     float v = 0.0f;
@@ -73,16 +76,15 @@ int Axis(const Json& j, LoadContext& ctx) {
     return detail::FindEnumValue(j.at("axis"), ctx, {{"x", 0}, {"y", 1}, {"z", 2}});
 }
 
-template <typename V>
-V LoadSizes(const Json& j, LoadContext& ctx, int n) {
-    V v;
-    FieldCodec<V>::Load(v, j, ctx);
-    const float* f = &v.x;
-    for (int i = 0; i < n; ++i) {
-        LoadContext::Scope s(ctx, static_cast<size_t>(i));
+template <size_t N>
+std::array<float, N> LoadSizes(const Json& j, LoadContext& ctx, const char* form) {
+    std::array<float, N> f{};
+    detail::LoadFloats(j, ctx, f.data(), N, form);
+    for (size_t i = 0; i < N; ++i) {
+        LoadContext::Scope s(ctx, i);
         CheckSize(f[i], j[i], ctx, "a size", true);
     }
-    return v;
+    return f;
 }
 
 Mesh LoadObjFile(const Json& j, LoadContext& ctx) {
@@ -98,18 +100,27 @@ Mesh LoadObjFile(const Json& j, LoadContext& ctx) {
 }
 
 Mesh Generate(const std::string& kind, const Json& j, LoadContext& ctx) {
-    if (kind == "box") return MeshGen::Box(LoadSizes<Vec3>(j, ctx, 3));
-    if (kind == "plane") return MeshGen::Plane(LoadSizes<Vec2>(j, ctx, 2));
+    if (kind == "box") {
+        auto f = LoadSizes<3>(j, ctx, "an array of 3 sizes [x, y, z]");
+        return MeshGen::Box({f[0], f[1], f[2]});
+    }
+    if (kind == "plane") {
+        auto f = LoadSizes<2>(j, ctx, "an array of 2 sizes [x, z]");
+        return MeshGen::Plane({f[0], f[1]});
+    }
     if (kind == "obj") return LoadObjFile(j, ctx);
     if (kind == "wing") {
         CheckKeys(j, ctx, {"chord", "span", "thickness", "camber"}, kWingForm);
+        // Read in a fixed order so that the first bad field is the one reported.
+        float chord = Field(j, "chord", ctx, kWingForm);
+        float span = Field(j, "span", ctx, kWingForm);
+        float thickness = Field(j, "thickness", ctx, kWingForm, true);
         float camber = 0.0f;
         if (j.contains("camber")) {
             LoadContext::Scope s(ctx, "camber");
             FieldCodec<float>::Load(camber, j.at("camber"), ctx);
         }
-        return MeshGen::WingSection(Field(j, "chord", ctx, kWingForm), Field(j, "span", ctx, kWingForm),
-                                    Field(j, "thickness", ctx, kWingForm, true), camber);
+        return MeshGen::WingSection(chord, span, thickness, camber);
     }
     if (kind == "sphere") {
         CheckKeys(j, ctx, {"radius"}, kSphereForm);
@@ -119,7 +130,8 @@ Mesh Generate(const std::string& kind, const Json& j, LoadContext& ctx) {
     float radius = Field(j, "radius", ctx, kRoundForm);
     float height = Field(j, "height", ctx, kRoundForm, true);
     int axis = Axis(j, ctx);
-    return kind == "capsule" ? MeshGen::Capsule(radius, height, axis) : MeshGen::Cylinder(radius, height, axis);
+    return kind == "capsule" ? MeshGen::Capsule(radius, height, axis)
+                             : MeshGen::Cylinder(radius, height, axis);
 }
 
 std::shared_ptr<Asset> LoadMesh(const Json& j, LoadContext& ctx) {
@@ -129,8 +141,10 @@ std::shared_ptr<Asset> LoadMesh(const Json& j, LoadContext& ctx) {
     for (const auto& [key, value] : j.items()) {
         if (key == "offset") continue;
         LoadContext::Scope s(ctx, key);
-        if (!IsGenerator(key)) ctx.Fail("unknown key '" + key + "' (expected " + expected + ", or offset)");
-        if (!kind.empty()) ctx.Fail("a mesh has one generator, and '" + kind + "' is already given");
+        if (!IsGenerator(key))
+            ctx.Fail("unknown key '" + key + "' (expected " + expected + ", or offset)");
+        if (!kind.empty())
+            ctx.Fail("a mesh has one generator, and '" + kind + "' is already given");
         kind = key;
     }
     if (kind.empty()) ctx.Fail("expected " + expected);
@@ -173,8 +187,9 @@ std::shared_ptr<Asset> LoadMaterial(const Json& j, LoadContext& ctx) {
     return m;
 }
 
-[[maybe_unused]] const bool kRegistered = (AssetLibrary::RegisterKind(Mesh::kAssetKind, LoadMesh),
-                                           AssetLibrary::RegisterKind(Material::kAssetKind, LoadMaterial), true);
+[[maybe_unused]] const bool kRegistered =
+    (AssetLibrary::RegisterKind(Mesh::kAssetKind, LoadMesh),
+     AssetLibrary::RegisterKind(Material::kAssetKind, LoadMaterial), true);
 
 }  // namespace
 

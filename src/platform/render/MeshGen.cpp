@@ -13,7 +13,9 @@ namespace {
 constexpr int kMaxSegments = 256;  // keeps a typo from asking for millions of triangles
 constexpr double kPi = std::numbers::pi;
 
-float Size(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
+float Size(float v) {
+    return std::isfinite(v) && v > 0.0f ? v : 0.0f;
+}
 
 Vec3 SafeNormal(Vec3 v) {
     float len = v.Length();
@@ -45,9 +47,9 @@ void AddQuad(Mesh& m, uint32_t a, uint32_t b, uint32_t c, uint32_t d, Vec3 outwa
 struct Ring {
     float radius;
     float y;
-    Vec2 normal;          // (radial, y) part of the outward normal
-    bool pole = false;    // on the axis: the cells beside it are triangles
-    bool joined = true;   // a band of cells joins it to the ring before (false at a crease)
+    Vec2 normal;         // (radial, y) part of the outward normal
+    bool pole = false;   // on the axis: the cells beside it are triangles
+    bool joined = true;  // a band of cells joins it to the ring before (false at a crease)
 };
 
 // Sweeps the profile rings about y. The seam column is doubled so u runs 0..1; v runs 0..1
@@ -55,9 +57,11 @@ struct Ring {
 void Lathe(Mesh& m, const std::vector<Ring>& rings, int segments) {
     std::vector<float> v(rings.size(), 0.0f);
     for (size_t k = 1; k < rings.size(); ++k)
-        v[k] = v[k - 1] + std::hypot(rings[k].radius - rings[k - 1].radius, rings[k].y - rings[k - 1].y);
-    if (v.back() > 0.0f)
-        for (float& x : v) x /= v.back();
+        v[k] = v[k - 1] +
+               std::hypot(rings[k].radius - rings[k - 1].radius, rings[k].y - rings[k - 1].y);
+    const float length = v.back();
+    if (length > 0.0f)
+        for (float& x : v) x /= length;
 
     const uint32_t base = static_cast<uint32_t>(m.vertices.size());
     const uint32_t columns = static_cast<uint32_t>(segments) + 1;
@@ -66,7 +70,8 @@ void Lathe(Mesh& m, const std::vector<Ring>& rings, int segments) {
         for (int i = 0; i <= segments; ++i) {
             double angle = 2.0 * kPi * (i % segments) / segments;
             float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
-            AddVertex(m, {r.radius * c, r.y, r.radius * s}, SafeNormal({r.normal.x * c, r.normal.y, r.normal.x * s}),
+            AddVertex(m, {r.radius * c, r.y, r.radius * s},
+                      SafeNormal({r.normal.x * c, r.normal.y, r.normal.x * s}),
                       {static_cast<float>(i) / segments, v[k]});
         }
     }
@@ -108,7 +113,8 @@ float HalfThickness(double x, float thickness) {
 // NACA 4-digit mean line with its maximum `camber` metres at 40% chord.
 float CamberLine(double x, float camber) {
     constexpr double p = 0.4;
-    double y = x < p ? (2.0 * p * x - x * x) / (p * p) : ((1.0 - 2.0 * p) + 2.0 * p * x - x * x) / ((1 - p) * (1 - p));
+    double y = x < p ? (2.0 * p * x - x * x) / (p * p)
+                     : ((1.0 - 2.0 * p) + 2.0 * p * x - x * x) / ((1 - p) * (1 - p));
     return static_cast<float>(y * camber);
 }
 
@@ -181,9 +187,13 @@ Mesh WingSection(float chord, float span, float thickness, float camber, int cho
         const Vec3 normal{side, 0.0f, 0.0f};
         std::vector<uint32_t> up(n + 1), lo(n + 1);
         for (int i = 0; i <= n; ++i) {
-            auto uv = [&](float y) { return Vec2{frac[i], chord > 0.0f ? 0.5f + y / chord : 0.5f}; };
+            auto uv = [&](float y) {
+                return Vec2{frac[i], chord > 0.0f ? 0.5f + y / chord : 0.5f};
+            };
             up[i] = AddVertex(m, {side * halfSpan, upper[i], z[i]}, normal, uv(upper[i]));
-            lo[i] = (i == 0 || i == n) ? up[i] : AddVertex(m, {side * halfSpan, lower[i], z[i]}, normal, uv(lower[i]));
+            lo[i] = (i == 0 || i == n)
+                        ? up[i]
+                        : AddVertex(m, {side * halfSpan, lower[i], z[i]}, normal, uv(lower[i]));
         }
         for (int i = 0; i < n; ++i) {
             if (i + 1 < n) AddTriangle(m, up[i], up[i + 1], lo[i + 1], normal);
@@ -202,7 +212,8 @@ Mesh Capsule(float radius, float height, int axis, int segments) {
 
     std::vector<Ring> rings;
     for (int k = 0; k <= steps; ++k)
-        rings.push_back(SphereRing(radius, -0.5f * straight, kPi * 0.5 * (k - steps) / steps, k == 0));
+        rings.push_back(
+            SphereRing(radius, -0.5f * straight, kPi * 0.5 * (k - steps) / steps, k == 0));
     // With no straight part the equators coincide; keep one.
     for (int k = straight > 0.0f ? 0 : 1; k <= steps; ++k)
         rings.push_back(SphereRing(radius, 0.5f * straight, kPi * 0.5 * k / steps, k == steps));
@@ -218,10 +229,11 @@ Mesh Cylinder(float radius, float height, int axis, int segments) {
     radius = Size(radius);
     const float h = Size(height) * 0.5f;
     segments = std::clamp(segments, 3, kMaxSegments);
+    // Rings repeat at the two rims so the caps and the side keep their own flat normals.
     const std::vector<Ring> rings = {
-        {0.0f, -h, {0, -1}, true},          {radius, -h, {0, -1}},
-        {radius, -h, {1, 0}, false, false}, {radius, h, {1, 0}},
-        {radius, h, {0, 1}, false, false},  {0.0f, h, {0, 1}, true},
+        {0.0f, -h, {0, -1}, true},          {radius, -h, {0, -1}},    // bottom cap
+        {radius, -h, {1, 0}, false, false}, {radius, h, {1, 0}},      // side
+        {radius, h, {0, 1}, false, false},  {0.0f, h, {0, 1}, true},  // top cap
     };
     Mesh m;
     Lathe(m, rings, segments);
@@ -236,7 +248,8 @@ Mesh Sphere(float radius, int segments) {
     const int steps = std::max(2, segments / 2);
     std::vector<Ring> rings;
     for (int k = 0; k <= steps; ++k)
-        rings.push_back(SphereRing(radius, 0.0f, kPi * (static_cast<double>(k) / steps - 0.5), k == 0 || k == steps));
+        rings.push_back(SphereRing(radius, 0.0f, kPi * (static_cast<double>(k) / steps - 0.5),
+                                   k == 0 || k == steps));
     Mesh m;
     Lathe(m, rings, segments);
     m.RecalculateBounds();

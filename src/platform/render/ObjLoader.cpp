@@ -54,7 +54,8 @@ private:
     }
 
     void ParseLine(std::string_view text) {
-        if (size_t hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
+        if (size_t hash = text.find('#'); hash != std::string_view::npos)
+            text = text.substr(0, hash);
         std::vector<std::string_view> w = SplitWords(text);
         if (w.empty()) return;
         const std::string_view key = w[0];
@@ -64,7 +65,8 @@ private:
             for (size_t i = 4; i < w.size(); ++i) Number(w[i]);  // w or a colour: checked, unused
             positions_.push_back({x, y, -z});
         } else if (key == "vt") {
-            if (w.size() < 2 || w.size() > 4) Fail("a texture coordinate needs 1 to 3 numbers (vt u v)");
+            if (w.size() < 2 || w.size() > 4)
+                Fail("a texture coordinate needs 1 to 3 numbers (vt u v)");
             float u = Number(w[1]), v = w.size() > 2 ? Number(w[2]) : 0.0f;
             if (w.size() > 3) Number(w[3]);
             uvs_.push_back({u, v});
@@ -77,11 +79,12 @@ private:
             std::vector<uint32_t> corners;
             for (size_t i = 1; i < w.size(); ++i) corners.push_back(CornerVertex(w[i]));
             for (size_t i = 1; i + 1 < corners.size(); ++i)
-                mesh_.triangles.insert(mesh_.triangles.end(), {corners[0], corners[i], corners[i + 1]});
+                mesh_.triangles.insert(mesh_.triangles.end(),
+                                       {corners[0], corners[i], corners[i + 1]});
         } else if (key != "o" && key != "g" && key != "s" && key != "usemtl" && key != "mtllib") {
             if (warned_.insert(std::string(key)).second)
-                Log::Warning(file_ + ": line " + std::to_string(line_) + ": ignoring '" + std::string(key) +
-                             "' statements");
+                Log::Warning(file_ + ": line " + std::to_string(line_) + ": ignoring '" +
+                             std::string(key) + "' statements");
         }
     }
 
@@ -102,8 +105,8 @@ private:
             Fail(std::string("bad ") + what + " index '" + std::string(s) + "'");
         long long zeroBased = i > 0 ? i - 1 : static_cast<long long>(count) + i;
         if (i == 0 || zeroBased < 0 || zeroBased >= static_cast<long long>(count))
-            Fail(std::string(what) + " index " + std::string(s) + " is out of range (" + std::to_string(count) +
-                 " defined so far)");
+            Fail(std::string(what) + " index " + std::string(s) + " is out of range (" +
+                 std::to_string(count) + " defined so far)");
         return zeroBased;
     }
 
@@ -111,14 +114,16 @@ private:
         std::vector<std::string_view> part;
         for (size_t start = 0;;) {
             size_t slash = ref.find('/', start);
-            part.push_back(ref.substr(start, slash == std::string_view::npos ? slash : slash - start));
+            part.push_back(
+                ref.substr(start, slash == std::string_view::npos ? slash : slash - start));
             if (slash == std::string_view::npos) break;
             start = slash + 1;
         }
         if (part.size() > 3 || (part.size() == 2 && part[1].empty()))
             Fail("bad face vertex '" + std::string(ref) + "' (expected v, v/vt, v//vn or v/vt/vn)");
         Corner key{Index(part[0], positions_.size(), "vertex"), -1, -1};
-        if (part.size() > 1 && !part[1].empty()) key[1] = Index(part[1], uvs_.size(), "texture coordinate");
+        if (part.size() > 1 && !part[1].empty())
+            key[1] = Index(part[1], uvs_.size(), "texture coordinate");
         if (part.size() > 2) key[2] = Index(part[2], normals_.size(), "normal");
 
         auto [it, added] = corners_.try_emplace(key, static_cast<uint32_t>(mesh_.vertices.size()));
@@ -136,7 +141,8 @@ private:
             anyUv = anyUv || c[1] >= 0;
         }
         if (anyUv)
-            for (const Corner& c : cornerKeys_) mesh_.uvs.push_back(c[1] >= 0 ? uvs_[c[1]] : Vec2{});
+            for (const Corner& c : cornerKeys_)
+                mesh_.uvs.push_back(c[1] >= 0 ? uvs_[c[1]] : Vec2{});
         if (allNormals)
             for (const Corner& c : cornerKeys_) mesh_.normals.push_back(normals_[c[2]]);
         else
