@@ -167,6 +167,9 @@ const std::vector<Component*>& Scene::ComponentsInOrder() {
 }
 
 void Scene::LoadSubtree(SceneNode& node) {
+    // Mid-build (a template turning a part on), fields are not all set yet: the build loads
+    // the whole once it is done.
+    if (buildDepth_ > 0) return;
     std::vector<Component*> list;
     std::function<void(SceneNode&)> walk = [&](SceneNode& n) {
         if (!n.active_) return;
