@@ -1,5 +1,6 @@
 #include "platform/settings/SettingsStore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -305,10 +306,16 @@ TEST_F(SettingsStoreTest, KilledWriterNeverLeavesATornFile) {
     int lastCounter = 0;
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        // The child reports each finished write on a pipe, so the random kill always lands
+        // while it is writing, however slow the machine (sanitizers, a loaded CI runner).
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             // No gtest in here; leave only by being killed.
+            ::close(progress[0]);
+            ::fcntl(progress[1], F_SETFL, O_NONBLOCK);
             try {
                 SettingsStore store(path_);
                 for (int i = store.GetInt("counter") + 1;; ++i) {
@@ -316,11 +323,17 @@ TEST_F(SettingsStoreTest, KilledWriterNeverLeavesATornFile) {
                                          std::string(kBlobSize, static_cast<char>('0' + i % 10))) ||
                         !store.SetInt("counter", i))
                         ::_exit(1);
+                    char done = 1;
+                    (void)!::write(progress[1], &done, 1);
                 }
             } catch (...) {
                 ::_exit(2);
             }
         }
+        ::close(progress[1]);
+        char first = 0;
+        ASSERT_EQ(::read(progress[0], &first, 1), 1) << "the writer died before its first write";
+        ::close(progress[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicroseconds(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -333,7 +346,7 @@ TEST_F(SettingsStoreTest, KilledWriterNeverLeavesATornFile) {
         SettingsStore store(path_);
         EXPECT_EQ(log.count(), 0) << log.text();
         EXPECT_TRUE(TmpFiles().empty());
-        if (!store.HasKey("blob")) continue;  // killed before its first write
+        ASSERT_TRUE(store.HasKey("blob"));
         const std::string blob = store.GetString("blob");
         ASSERT_EQ(blob.size(), kBlobSize);
         EXPECT_EQ(blob.find_first_not_of(blob[0]), std::string::npos);
