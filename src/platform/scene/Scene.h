@@ -128,7 +128,11 @@ public:
 
 private:
     friend class SceneNode;
-    void MarkStructureChanged() { orderDirty_ = true; }
+    void MarkStructureChanged() {
+        orderDirty_ = true;
+        ++hierarchyEpoch_;
+    }
+    uint64_t hierarchyEpoch() const { return hierarchyEpoch_; }
     void DestroyNow(SceneNode& node);
     SceneNode& NewNode(std::string name, SceneNode* parent);
     void RemoveRoot(SceneNode* node);
@@ -151,6 +155,7 @@ private:
     std::vector<SceneNode*> roots_;
     std::vector<Component*> order_;
     bool orderDirty_ = true;
+    uint64_t hierarchyEpoch_ = 1;  // grows when activity or parents change
     std::vector<Handle<SceneNode>> pendingNodeDestroy_;
     std::vector<Handle<Component>> pendingComponentDestroy_;
 };

@@ -31,9 +31,12 @@ std::string SceneNode::Path() const {
 }
 
 bool SceneNode::activeInHierarchy() const {
-    for (const SceneNode* n = this; n; n = n->parent_)
-        if (!n->active_) return false;
-    return true;
+    const uint64_t epoch = scene_->hierarchyEpoch();
+    if (activeEpoch_ != epoch) {
+        activeInHierarchy_ = active_ && (!parent_ || parent_->activeInHierarchy());
+        activeEpoch_ = epoch;
+    }
+    return activeInHierarchy_;
 }
 
 void SceneNode::SetActive(bool active) {

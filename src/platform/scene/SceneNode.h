@@ -129,6 +129,9 @@ private:
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
     uint64_t poseVersion_ = 0;
+    // activeInHierarchy is asked for every component on every hook: cached per hierarchy epoch.
+    mutable uint64_t activeEpoch_ = 0;
+    mutable bool activeInHierarchy_ = false;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

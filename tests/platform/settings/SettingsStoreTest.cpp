@@ -316,6 +316,7 @@ TEST_F(SettingsStoreTest, KilledWriterNeverLeavesATornFile) {
             // No gtest in here; leave only by being killed.
             ::close(progress[0]);
             ::fcntl(progress[1], F_SETFL, O_NONBLOCK);
+            ::signal(SIGPIPE, SIG_IGN);
             try {
                 SettingsStore store(path_);
                 for (int i = store.GetInt("counter") + 1;; ++i) {
@@ -332,12 +333,13 @@ TEST_F(SettingsStoreTest, KilledWriterNeverLeavesATornFile) {
         }
         ::close(progress[1]);
         char first = 0;
-        ASSERT_EQ(::read(progress[0], &first, 1), 1) << "the writer died before its first write";
-        ::close(progress[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicroseconds(rng)));
+        const bool wrote = ::read(progress[0], &first, 1) == 1;
+        if (wrote) std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicroseconds(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(progress[0]);  // only now: an early close would end the writer by SIGPIPE
+        ASSERT_TRUE(wrote) << "the writer died before its first write";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the writer stopped by itself";
         EXPECT_LE(TmpFiles().size(), 1u);
