@@ -33,11 +33,20 @@ void Engine::LoadScene(const std::string& path) {
         it = buildList_.end() - 1;
     }
     next->SetBuildIndex(static_cast<int>(it - buildList_.begin()));
+    // onLoad may still find the scene bad (a heightmap that will not load): run it before the
+    // running scene is dropped, so a failed load leaves that scene flying.
+    const float runningStep = time_.fixedDeltaTime;
+    time_.fixedDeltaTime = next->sceneSettings().fixedStep;
+    try {
+        LoadPhase(*next);
+    } catch (...) {
+        time_.fixedDeltaTime = runningStep;
+        throw;
+    }
     scene_.reset();  // the old scene's onDestroy hooks run before the new scene starts
     scene_ = std::move(next);
-    time_.fixedDeltaTime = scene_->sceneSettings().fixedStep;
     accumulator_ = 0.0;
-    Start();
+    scene_->StartPending();
 }
 
 Scene& Engine::NewScene() {
@@ -48,12 +57,16 @@ Scene& Engine::NewScene() {
     return *scene_;
 }
 
+void Engine::LoadPhase(Scene& scene) {
+    for (auto& s : scene.systems()) s->OnSceneLoaded(scene);
+    // Running from here: objects made by onLoad hooks are loaded as they are made.
+    scene.SetRunning(true);
+    scene.LoadPending();
+}
+
 void Engine::Start() {
     time_.fixedDeltaTime = scene_->sceneSettings().fixedStep;
-    for (auto& s : scene_->systems()) s->OnSceneLoaded(*scene_);
-    // Running from here: objects made by onLoad hooks are loaded as they are made.
-    scene_->SetRunning(true);
-    scene_->LoadPending();
+    LoadPhase(*scene_);
     scene_->StartPending();
 }
 

@@ -59,6 +59,7 @@ public:
     std::function<void(Engine&)> render;
 
 private:
+    void LoadPhase(Scene& scene);
     void RunFixedSteps(float scaledSeconds);
     void CallHook(void (Component::*hook)());
     void HandleRequests();

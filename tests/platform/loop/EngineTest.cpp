@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/LoadError.h"
 #include "platform/core/Log.h"
 #include "platform/debug/HookRecorder.h"
 #include "platform/scene/Reflection.h"
@@ -21,6 +22,16 @@ namespace aloft {
 namespace {
 
 using Trace = std::vector<std::string>;
+
+// Finds the scene bad only once it is loading, as a tile whose heightmap will not load does.
+class FailingLoad : public Component {
+public:
+    bool fail = false;
+    void onLoad() override {
+        if (fail) throw LoadError(scene().file(), "", "refused at load");
+    }
+    static void Reflect(Reflection<FailingLoad>& r) { r.Field("fail", &FailingLoad::fail); }
+};
 
 Trace& SharedTrace() {
     static Trace trace;
@@ -325,6 +336,19 @@ TEST_F(EngineTest, ReloadBuildsAFreshSceneAndABadFileKeepsTheOldOne) {
     f.Frames(2);
     EXPECT_EQ(recorder->frameCount, 3);
 
+    // A file that parses but fails in onLoad must not replace the running scene either.
+    write(R"({"objects": [{"name": "B", "components": [{"type": "FailingLoad", "fail": true}]}]})");
+    f.scene().RequestReload();
+    {
+        Log::Capture log;
+        f.engine.Frame(1.0f / 60);
+        EXPECT_TRUE(log.Contains("refused at load")) << log.text();
+    }
+    ASSERT_TRUE(second) << "the old scene keeps running";
+    EXPECT_EQ(f.scene().FindPath("B"), nullptr);
+    f.Frames(1);
+    EXPECT_EQ(recorder->frameCount, 5);
+
     f.scene().RequestQuit();
     EXPECT_FALSE(f.engine.quitRequested());
     f.engine.Frame(1.0f / 60);
@@ -333,4 +357,7 @@ TEST_F(EngineTest, ReloadBuildsAFreshSceneAndABadFileKeepsTheOldOne) {
 }
 
 }  // namespace
+
+ALOFT_COMPONENT(FailingLoad)
+
 }  // namespace aloft
