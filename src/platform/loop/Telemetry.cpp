@@ -56,7 +56,7 @@ Telemetry::Sample Telemetry::Measure(const Scene& scene, const SceneNode& node, 
     // Pitch and bank from the axes, not from Euler angles, so they stay smooth near ±90.
     Vec3 forward = node.forward(), right = node.right();
     s.pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, forward.y))) * kRadToDeg;
-    s.bank = -std::asin(std::fmax(-1.0f, std::fmin(1.0f, right.y))) * kRadToDeg;
+    s.bank = 0.0f - std::asin(std::fmax(-1.0f, std::fmin(1.0f, right.y))) * kRadToDeg;  // no -0
     if (node.up().y < 0.0f) s.bank = (s.bank >= 0.0f ? 180.0f : -180.0f) - s.bank;  // inverted
     if (p.channels) p.channels(scene, s.channels);
     return s;
