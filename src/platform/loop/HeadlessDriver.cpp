@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 
+#include "platform/audio/AudioRecorder.h"
 #include "platform/core/LoadError.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputBindings.h"
@@ -153,6 +154,14 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
             csv << Telemetry::CsvHeader() << "\n";
         }
 
+        if (!o.audioOut.empty()) {
+            try {
+                AudioRecorder::Start(o.audioOut);
+            } catch (const std::runtime_error& e) {
+                throw UsageError{e.what()};
+            }
+        }
+
         FlightStats stats;
         const float frameSeconds = 1.0f / static_cast<float>(o.fps);
         auto wallStart = std::chrono::steady_clock::now();
@@ -180,6 +189,7 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
             csv.close();
             if (!csv) throw UsageError{"cannot write '" + o.telemetry + "'"};
         }
+        if (!o.audioOut.empty()) AudioRecorder::Finish();
         if (!o.dump.empty()) WriteFile(o.dump, DumpScene(engine.scene()).dump(2) + "\n");
 
         Scene& scene = engine.scene();

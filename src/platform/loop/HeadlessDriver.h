@@ -19,6 +19,7 @@ struct HeadlessOptions {
     std::string dump;          // JSON dump at the end
     std::string settings;      // settings file; "none" keeps them in memory
     std::string bindings;      // input bindings; default assets/input/bindings.json
+    std::string audioOut;      // WAV of the run's sound (16-bit stereo, 44.1 kHz)
 };
 
 // Runs a scene with no window, GPU or audio device. Prints the flight summary to `out` and
