@@ -1,0 +1,17 @@
+#include "platform/ui/Button.h"
+
+#include "platform/scene/Reflection.h"
+
+namespace aloft {
+
+void Button::Click() {
+    if (IsInteractable()) onClick.Invoke(*this, "onClick");
+}
+
+void Button::Reflect(Reflection<Button>& r) {
+    r.Inherit<UiControl>().Field("onClick", &Button::onClick).Operation("Click", &Button::Click);
+}
+
+ALOFT_COMPONENT(Button)
+
+}  // namespace aloft

@@ -1,0 +1,102 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+namespace aloft {
+
+namespace {
+
+Vec2& ScreenSizeStore() {
+    static Vec2 size{Canvas::kDefaultScreenWidth, Canvas::kDefaultScreenHeight};
+    return size;
+}
+
+struct Layer {
+    int sortingOrder = 0;
+    std::vector<Graphic*> graphics;
+};
+
+void CollectLayers(const SceneNode& n, int layer, std::vector<Layer>& layers) {
+    if (!n.activeSelf() || n.destroying()) return;
+    if (Canvas* c = n.GetComponent<Canvas>()) {
+        if (!c->enabled()) return;  // a switched-off canvas hides everything below it
+        if (layer < 0 || c->overrideSorting) {
+            layers.push_back({c->sortingOrder, {}});
+            layer = static_cast<int>(layers.size()) - 1;
+        }
+    }
+    if (layer >= 0)
+        for (const auto& comp : n.components())
+            if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled() && !g->destroying())
+                layers[static_cast<size_t>(layer)].graphics.push_back(g);
+    for (const SceneNode* child : n.children()) CollectLayers(*child, layer, layers);
+}
+
+}  // namespace
+
+void Canvas::SetScreenSize(float width, float height) {
+    if (!(width > 0.0f && height > 0.0f && std::isfinite(width) && std::isfinite(height))) {
+        Log::Warning(Str() << "screen size " << width << " x " << height << " refused");
+        return;
+    }
+    ScreenSizeStore() = {width, height};
+}
+
+Vec2 Canvas::screenSize() { return ScreenSizeStore(); }
+
+bool Canvas::isRootCanvas() const {
+    for (const SceneNode* n = node().parent(); n; n = n->parent())
+        if (n->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+bool Canvas::startsLayer() const { return isRootCanvas() || overrideSorting; }
+
+float Canvas::effectiveScaleFactor() const {
+    return scaleFactor > 0.0f && std::isfinite(scaleFactor) ? scaleFactor : 1.0f;
+}
+
+Vec2 Canvas::size() const { return screenSize() / effectiveScaleFactor(); }
+
+void Canvas::ApplyPose() {
+    if (!isRootCanvas()) return;
+    SceneNode& n = node();
+    Vec2 screen = screenSize();
+    float k = effectiveScaleFactor();
+    Vec3 scale{k, k, 1.0f};
+    if (n.localScale() != scale) n.SetLocalScale(scale);
+    if (n.rotation() != Quat::Identity()) n.SetRotation(Quat::Identity());
+    Vec3 centre{screen.x * 0.5f, screen.y * 0.5f, 0.0f};
+    if (n.position() != centre) n.SetPosition(centre);
+}
+
+std::vector<Graphic*> Canvas::DrawOrder(const Scene& scene) {
+    std::vector<Layer> layers;
+    for (const SceneNode* root : scene.roots()) CollectLayers(*root, -1, layers);
+    std::stable_sort(layers.begin(), layers.end(),
+                     [](const Layer& a, const Layer& b) { return a.sortingOrder < b.sortingOrder; });
+    std::vector<Graphic*> out;
+    for (Layer& l : layers) out.insert(out.end(), l.graphics.begin(), l.graphics.end());
+    return out;
+}
+
+void Canvas::LayoutAll(const Scene& scene) {
+    for (RectTransform* r : scene.FindComponents<RectTransform>()) r->Layout();
+}
+
+void Canvas::Reflect(Reflection<Canvas>& r) {
+    r.Field("scaleFactor", &Canvas::scaleFactor)
+        .Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("overrideSorting", &Canvas::overrideSorting);
+}
+
+ALOFT_COMPONENT(Canvas)
+
+}  // namespace aloft

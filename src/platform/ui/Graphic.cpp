@@ -1,0 +1,14 @@
+#include "platform/ui/Graphic.h"
+
+#include "platform/scene/Reflection.h"
+#include "platform/ui/RectTransform.h"
+
+namespace aloft {
+
+RectTransform* Graphic::rectTransform() const { return node().GetComponent<RectTransform>(); }
+
+void Graphic::Reflect(Reflection<Graphic>& r) {
+    r.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+}
+
+}  // namespace aloft

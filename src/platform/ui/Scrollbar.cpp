@@ -1,0 +1,93 @@
+#include "platform/ui/Scrollbar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/scene/Reflection.h"
+#include "platform/ui/RectTransform.h"
+
+ALOFT_ENUM_NAMES(aloft::Scrollbar::Direction, {"LeftToRight", aloft::Scrollbar::Direction::LeftToRight},
+                 {"RightToLeft", aloft::Scrollbar::Direction::RightToLeft},
+                 {"BottomToTop", aloft::Scrollbar::Direction::BottomToTop},
+                 {"TopToBottom", aloft::Scrollbar::Direction::TopToBottom});
+
+namespace aloft {
+
+namespace {
+float& AxisOf(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+}  // namespace
+
+int Scrollbar::axis() const {
+    return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1;
+}
+
+bool Scrollbar::reversed() const {
+    return direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+}
+
+float Scrollbar::ClampValue(float v) const {
+    float c = std::clamp(v, 0.0f, 1.0f);
+    if (numberOfSteps > 1) {
+        float stops = static_cast<float>(numberOfSteps - 1);
+        c = std::round(c * stops) / stops;
+    }
+    return c;
+}
+
+void Scrollbar::Set(float v, bool notify) {
+    if (std::isnan(v)) return;
+    if (building()) {
+        value_ = v;
+        return;
+    }
+    float c = ClampValue(v);
+    bool changed = c != value();
+    value_ = c;
+    UpdateVisuals();
+    if (changed && notify) onValueChanged.Invoke(*this, "onValueChanged", c);
+}
+
+void Scrollbar::SetSize(float size) {
+    if (std::isnan(size)) return;
+    size_ = std::clamp(size, 0.0f, 1.0f);
+    if (!building()) UpdateVisuals();
+}
+
+void Scrollbar::UpdateVisuals() {
+    RectTransform* handle = handleRect.get();
+    if (!handle) return;
+    float start = value() * (1.0f - size_);
+    float lo = reversed() ? 1.0f - start - size_ : start;
+    AxisOf(handle->anchorMin, axis()) = lo;
+    AxisOf(handle->anchorMax, axis()) = lo + size_;
+}
+
+void Scrollbar::onLoad() {
+    value_ = value();
+    UpdateVisuals();
+}
+
+void Scrollbar::SetFromPointer(Vec2 screenPoint) {
+    RectTransform* handle = handleRect.get();
+    RectTransform* track = handle && handle->node().parent() ? handle->node().parent()->GetComponent<RectTransform>() : nullptr;
+    if (!track) track = rect();
+    if (!track || size_ >= 1.0f) return;  // nothing to scroll
+    Vec2 n = track->ScreenToNormalized(screenPoint);
+    float t = AxisOf(n, axis());
+    if (reversed()) t = 1.0f - t;
+    SetValue((t - size_ * 0.5f) / (1.0f - size_));
+}
+
+void Scrollbar::Reflect(Reflection<Scrollbar>& r) {
+    r.Inherit<UiControl>()
+        .Field("handleRect", &Scrollbar::handleRect)
+        .Field("direction", &Scrollbar::direction)
+        .Field("numberOfSteps", &Scrollbar::numberOfSteps)
+        .Field("onValueChanged", &Scrollbar::onValueChanged)
+        .Property("size", &Scrollbar::size, &Scrollbar::SetSize)
+        .Property("value", &Scrollbar::value, &Scrollbar::SetValue);
+}
+
+ALOFT_COMPONENT(Scrollbar)
+
+}  // namespace aloft

@@ -1,0 +1,106 @@
+#include "platform/ui/Slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/scene/Reflection.h"
+#include "platform/ui/RectTransform.h"
+
+ALOFT_ENUM_NAMES(aloft::Slider::Direction, {"LeftToRight", aloft::Slider::Direction::LeftToRight},
+                 {"RightToLeft", aloft::Slider::Direction::RightToLeft},
+                 {"BottomToTop", aloft::Slider::Direction::BottomToTop},
+                 {"TopToBottom", aloft::Slider::Direction::TopToBottom});
+
+namespace aloft {
+
+namespace {
+
+float& AxisOf(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+
+// The rectangle a drag measures along: the handle's or the fill's parent, else the slider.
+RectTransform* Track(RectTransform* handleOrFill) {
+    if (!handleOrFill || !handleOrFill->node().parent()) return nullptr;
+    return handleOrFill->node().parent()->GetComponent<RectTransform>();
+}
+
+}  // namespace
+
+int Slider::axis() const {
+    return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1;
+}
+
+bool Slider::reversed() const {
+    return direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+}
+
+float Slider::ClampValue(float v) const {
+    float c = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    return wholeNumbers ? std::round(c) : c;
+}
+
+void Slider::Set(float v, bool notify) {
+    if (std::isnan(v)) return;
+    if (building()) {
+        value_ = v;  // the range may not be loaded yet: clamped when read
+        return;
+    }
+    float c = ClampValue(v);
+    bool changed = c != value();
+    value_ = c;
+    UpdateVisuals();
+    if (changed && notify) onValueChanged.Invoke(*this, "onValueChanged", c);
+}
+
+float Slider::normalizedValue() const {
+    if (maxValue == minValue) return 0.0f;
+    return (value() - minValue) / (maxValue - minValue);
+}
+
+void Slider::SetNormalizedValue(float t) {
+    if (std::isnan(t)) return;
+    SetValue(minValue + (maxValue - minValue) * std::clamp(t, 0.0f, 1.0f));
+}
+
+void Slider::UpdateVisuals() {
+    float t = normalizedValue();
+    float at = reversed() ? 1.0f - t : t;
+    if (RectTransform* fill = fillRect.get()) {
+        AxisOf(fill->anchorMin, axis()) = reversed() ? at : 0.0f;
+        AxisOf(fill->anchorMax, axis()) = reversed() ? 1.0f : at;
+    }
+    if (RectTransform* handle = handleRect.get()) {
+        AxisOf(handle->anchorMin, axis()) = at;
+        AxisOf(handle->anchorMax, axis()) = at;
+    }
+}
+
+void Slider::onLoad() {
+    value_ = value();
+    UpdateVisuals();
+}
+
+void Slider::SetFromPointer(Vec2 screenPoint) {
+    RectTransform* track = Track(handleRect.get());
+    if (!track) track = Track(fillRect.get());
+    if (!track) track = rect();
+    if (!track) return;
+    Vec2 n = track->ScreenToNormalized(screenPoint);
+    float t = std::clamp(AxisOf(n, axis()), 0.0f, 1.0f);
+    SetNormalizedValue(reversed() ? 1.0f - t : t);
+}
+
+void Slider::Reflect(Reflection<Slider>& r) {
+    r.Inherit<UiControl>()
+        .Field("fillRect", &Slider::fillRect)
+        .Field("handleRect", &Slider::handleRect)
+        .Field("direction", &Slider::direction)
+        .Field("minValue", &Slider::minValue)
+        .Field("maxValue", &Slider::maxValue)
+        .Field("wholeNumbers", &Slider::wholeNumbers)
+        .Field("onValueChanged", &Slider::onValueChanged)
+        .Property("value", &Slider::value, &Slider::SetValue);
+}
+
+ALOFT_COMPONENT(Slider)
+
+}  // namespace aloft
