@@ -52,11 +52,17 @@ void BM_LoopFrame1000Components(benchmark::State& state) {
     Build(engine.NewScene(), static_cast<Shape>(state.range(0)));
     engine.Start();
     for (auto _ : state) engine.Frame(0.02f);
-    state.counters["steps/frame"] =
-        benchmark::Counter(static_cast<double>(engine.time().fixedStepCount) / engine.time().frameCount);
-    state.SetLabel(state.range(0) == kFlat ? "flat" : state.range(0) == kTree ? "tree 10x10x10" : "chain 1000 deep");
+    state.counters["steps/frame"] = benchmark::Counter(
+        static_cast<double>(engine.time().fixedStepCount) / engine.time().frameCount);
+    state.SetLabel(state.range(0) == kFlat   ? "flat"
+                   : state.range(0) == kTree ? "tree 10x10x10"
+                                             : "chain 1000 deep");
 }
-BENCHMARK(BM_LoopFrame1000Components)->Arg(kFlat)->Arg(kTree)->Arg(kChain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopFrame1000Components)
+    ->Arg(kFlat)
+    ->Arg(kTree)
+    ->Arg(kChain)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace aloft

@@ -21,17 +21,20 @@ std::string SceneText() {
     for (int g = 0; g < 200; ++g) {
         auto object = [](const std::string& name, int i) {
             Json components = Json::array();
-            components.push_back({{"type", "Spinner"}, {"degreesPerSecond", 10 + i % 90}, {"axis", {0, 1, 0}}});
+            components.push_back(
+                {{"type", "Spinner"}, {"degreesPerSecond", 10 + i % 90}, {"axis", {0, 1, 0}}});
             if (i % 2 == 0) components.push_back({{"type", "HookRecorder"}});
             return Json{{"name", name}, {"position", {i, 0, -i}}, {"components", components}};
         };
         Json root = object("Group" + std::to_string(g), g * 5);
         if (g > 0)
-            root["components"].push_back({{"type", "Spawner"},
-                                          {"prefab", {{"ref", "Group" + std::to_string(g - 1) + "/Part0"}}},
-                                          {"interval", 0.5}});
+            root["components"].push_back(
+                {{"type", "Spawner"},
+                 {"prefab", {{"ref", "Group" + std::to_string(g - 1) + "/Part0"}}},
+                 {"interval", 0.5}});
         Json children = Json::array();
-        for (int c = 0; c < 4; ++c) children.push_back(object("Part" + std::to_string(c), g * 5 + c + 1));
+        for (int c = 0; c < 4; ++c)
+            children.push_back(object("Part" + std::to_string(c), g * 5 + c + 1));
         root["children"] = children;
         objects.push_back(root);
     }

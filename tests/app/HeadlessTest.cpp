@@ -20,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSample = "--scene assets/scenes/sample.json --input assets/timelines/sample.json";
+const char* const kSample =
+    "--scene assets/scenes/sample.json --input assets/timelines/sample.json";
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -47,7 +48,8 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        dir_ = fs::temp_directory_path() / ("aloft-headless-" + std::to_string(getpid()) + "-" + name);
+        dir_ =
+            fs::temp_directory_path() / ("aloft-headless-" + std::to_string(getpid()) + "-" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -58,10 +60,11 @@ protected:
     // Settings stay in memory so a test never touches the user's configuration.
     RunResult Aloft(const std::string& args) const {
         std::string cmd = std::string("cd '") + ALOFT_SOURCE_DIR + "' && '" + ALOFT_BINARY +
-                          "' --headless --settings none " + args + " >'" + Out("stdout.txt") + "' 2>'" +
-                          Out("stderr.txt") + "'";
+                          "' --headless --settings none " + args + " >'" + Out("stdout.txt") +
+                          "' 2>'" + Out("stderr.txt") + "'";
         int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(Out("stdout.txt")), ReadFile(Out("stderr.txt"))};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(Out("stdout.txt")),
+                ReadFile(Out("stderr.txt"))};
     }
 
     fs::path dir_;
@@ -76,8 +79,10 @@ const Json* FieldsOf(const Json& object, const std::string& type) {
 TEST_F(HeadlessTest, SampleRunDumpsEveryObjectWithItsState) {
     RunResult r = Aloft(std::string(kSample) + " --frames 120 --dump '" + Out("out.json") + "'");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("Aloft headless run: assets/scenes/sample.json"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("frames 120, simulated 2.00 s, fixed steps 100"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Aloft headless run: assets/scenes/sample.json"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("frames 120, simulated 2.00 s, fixed steps 100"), std::string::npos)
+        << r.out;
 
     Json dump = ParseJsonFile(Out("out.json"));
     EXPECT_EQ(dump["frame"], 120);
@@ -86,16 +91,18 @@ TEST_F(HeadlessTest, SampleRunDumpsEveryObjectWithItsState) {
     // in the order they were made. Follows assets/scenes/sample.json and its timeline.
     std::vector<std::string> paths;
     for (const Json& o : dump["objects"]) paths.push_back(o["path"]);
-    EXPECT_EQ(paths, (std::vector<std::string>{"Ground", "Panel", "Recorder", "Beacon", "Beacon/Lamp",
-                                               "Beacon/Lamp/Bulb", "Tower", "Tower/Lamp", "Tower/Lamp/Bulb",
-                                               "Factory", "MarkerMaker", "Prototypes", "Prototypes/Ball",
-                                               "Ball_1", "Marker_0", "Ball_2", "Bulb_1", "Bulb_1", "Ball_3"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{
+                         "Ground", "Panel", "Recorder", "Beacon", "Beacon/Lamp", "Beacon/Lamp/Bulb",
+                         "Tower", "Tower/Lamp", "Tower/Lamp/Bulb", "Factory", "MarkerMaker",
+                         "Prototypes", "Prototypes/Ball", "Ball_1", "Marker_0", "Ball_2", "Bulb_1",
+                         "Bulb_1", "Ball_3"}));
     EXPECT_NE(r.out.find("objects " + std::to_string(paths.size())), std::string::npos) << r.out;
 
     for (const Json& o : dump["objects"]) {
         SCOPED_TRACE(o["path"].get<std::string>());
         EXPECT_TRUE(o["active"].is_boolean());
-        for (const char* key : {"position", "rotation", "scale"}) EXPECT_EQ(o[key].size(), 3u) << key;
+        for (const char* key : {"position", "rotation", "scale"})
+            EXPECT_EQ(o[key].size(), 3u) << key;
         for (const Json& c : o["components"]) EXPECT_TRUE(c["fields"].is_object());
     }
     auto object = [&](const std::string& path) -> const Json& {
@@ -135,8 +142,9 @@ TEST_F(HeadlessTest, SampleRunDumpsEveryObjectWithItsState) {
 
 TEST_F(HeadlessTest, SameSceneSeedAndTimelineGiveByteIdenticalOutput) {
     for (const char* run : {"a", "b"}) {
-        RunResult r = Aloft(std::string(kSample) + " --frames 150 --seed 7 --watch Beacon --telemetry '" + Out(std::string(run) + ".csv") +
-                      "' --dump '" + Out(std::string(run) + ".json") + "'");
+        RunResult r = Aloft(
+            std::string(kSample) + " --frames 150 --seed 7 --watch Beacon --telemetry '" +
+            Out(std::string(run) + ".csv") + "' --dump '" + Out(std::string(run) + ".json") + "'");
         ASSERT_EQ(r.code, 0) << r.err;
     }
     std::string dump = ReadFile(Out("a.json")), csv = ReadFile(Out("a.csv"));
@@ -148,12 +156,14 @@ TEST_F(HeadlessTest, SameSceneSeedAndTimelineGiveByteIdenticalOutput) {
 
 TEST_F(HeadlessTest, TelemetryHasTheHeaderAndOneRowPerFrame) {
     // Neither --seconds nor --frames: 10 s, here at 20 frames a second.
-    RunResult r = Aloft(std::string(kSample) + " --fps 20 --watch Beacon --telemetry '" + Out("t.csv") + "'");
+    RunResult r =
+        Aloft(std::string(kSample) + " --fps 20 --watch Beacon --telemetry '" + Out("t.csv") + "'");
     ASSERT_EQ(r.code, 0) << r.err;
     std::vector<std::string> lines = Lines(ReadFile(Out("t.csv")));
     ASSERT_EQ(lines.size(), 201u);
-    EXPECT_EQ(lines[0], "time,x,y,z,vx,vy,vz,airspeed,height_agl,vertical_speed,heading,pitch,bank,"
-                        "ch1,ch2,ch3,ch4,ch5,ch6,wind_x,wind_y,wind_z");
+    EXPECT_EQ(lines[0],
+              "time,x,y,z,vx,vy,vz,airspeed,height_agl,vertical_speed,heading,pitch,bank,"
+              "ch1,ch2,ch3,ch4,ch5,ch6,wind_x,wind_y,wind_z");
     for (size_t i = 1; i < lines.size(); ++i) {
         std::vector<double> row;
         std::istringstream in(lines[i]);
@@ -181,7 +191,8 @@ TEST_P(HeadlessBadInputTest, ExitsWithCode2AndOneLineAndNoDump) {
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.back(), '\n');
-    for (const char* m : b.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << "no '" << m << "' in: " << r.err;
+    for (const char* m : b.mentions)
+        EXPECT_NE(r.err.find(m), std::string::npos) << "no '" << m << "' in: " << r.err;
     EXPECT_FALSE(fs::exists(Out("out.json")));
 }
 
@@ -191,25 +202,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadRun{"MissingScene", "--scene " FIX "missing.json", {FIX "missing.json", "cannot open"}},
         BadRun{"JsonSyntax", "--scene " FIX "syntax.json", {FIX "syntax.json", "line 2, column"}},
-        BadRun{"UnknownComponent", "--scene " FIX "unknown_component.json",
+        BadRun{"UnknownComponent",
+               "--scene " FIX "unknown_component.json",
                {FIX "unknown_component.json", "at /objects/0/components/0/type:", "'Nope'"}},
-        BadRun{"UnknownField", "--scene " FIX "unknown_field.json",
+        BadRun{"UnknownField",
+               "--scene " FIX "unknown_field.json",
                {FIX "unknown_field.json", "at /objects/0/components/0/rate:"}},
-        BadRun{"WrongType", "--scene " FIX "wrong_type.json",
-               {FIX "wrong_type.json", "at /objects/0/components/0/degreesPerSecond:", "expected a number"}},
-        BadRun{"DanglingReference", "--scene " FIX "dangling.json",
+        BadRun{"WrongType",
+               "--scene " FIX "wrong_type.json",
+               {FIX "wrong_type.json",
+                "at /objects/0/components/0/degreesPerSecond:", "expected a number"}},
+        BadRun{"DanglingReference",
+               "--scene " FIX "dangling.json",
                {FIX "dangling.json", "at /objects/0/components/0/prefab:", "No/Where"}},
-        BadRun{"BadTimeline", "--scene assets/scenes/sample.json --input " FIX "bad_timeline.json",
+        BadRun{"BadTimeline",
+               "--scene assets/scenes/sample.json --input " FIX "bad_timeline.json",
                {FIX "bad_timeline.json", "at /events/0/phase:"}},
-        BadRun{"TimelineUnknownField", "--scene assets/scenes/sample.json --input " FIX "unknown_event_field.json",
+        BadRun{"TimelineUnknownField",
+               "--scene assets/scenes/sample.json --input " FIX "unknown_event_field.json",
                {FIX "unknown_event_field.json", "at /events/0:", "'speed'"}},
         // Found only when the event is due, mid-run: still no dump.
-        BadRun{"TimelineMissingObject", "--scene assets/scenes/sample.json --input " FIX "missing_object_event.json",
+        BadRun{"TimelineMissingObject",
+               "--scene assets/scenes/sample.json --input " FIX "missing_object_event.json",
                {FIX "missing_object_event.json", "at /events/0:", "'Nowhere'"}},
-        BadRun{"MissingTimeline", "--scene assets/scenes/sample.json --input " FIX "missing.json", {FIX "missing.json"}},
+        BadRun{"MissingTimeline",
+               "--scene assets/scenes/sample.json --input " FIX "missing.json",
+               {FIX "missing.json"}},
         BadRun{"UnknownOption", "--scene assets/scenes/sample.json --bogus", {"--bogus"}},
         BadRun{"ZeroFps", "--scene assets/scenes/sample.json --fps 0", {"--fps"}},
-        BadRun{"WatchMissingNode", "--scene assets/scenes/sample.json --watch Nobody",
+        BadRun{"WatchMissingNode",
+               "--scene assets/scenes/sample.json --watch Nobody",
                {"'Nobody'", "assets/scenes/sample.json"}}),
     [](const auto& info) { return std::string(info.param.name); });
 #undef FIX

@@ -12,14 +12,16 @@ AudioMixer::AudioMixer(int sampleRate, int channels)
     : sampleRate_(std::max(1, sampleRate)), channels_(channels == 1 ? 1 : 2) {}
 
 void AudioMixer::PanGains(float pan, float& left, float& right) {
-    const double theta = (std::clamp(static_cast<double>(pan), -1.0, 1.0) + 1.0) * std::numbers::pi / 4.0;
+    const double theta =
+        (std::clamp(static_cast<double>(pan), -1.0, 1.0) + 1.0) * std::numbers::pi / 4.0;
     left = static_cast<float>(std::numbers::sqrt2 * std::cos(theta));
     right = static_cast<float>(std::numbers::sqrt2 * std::sin(theta));
     // Exactly 1 at the centre, so a 2D voice is not changed by rounding.
     if (pan == 0.0f) left = right = 1.0f;
 }
 
-void AudioMixer::Render(const std::vector<AudioBackend::Voice>& voices, int count, std::vector<float>& out) {
+void AudioMixer::Render(const std::vector<AudioBackend::Voice>& voices, int count,
+                        std::vector<float>& out) {
     const size_t base = out.size();
     const size_t channels = static_cast<size_t>(channels_);
     out.resize(base + static_cast<size_t>(std::max(0, count)) * channels, 0.0f);
@@ -48,7 +50,8 @@ void AudioMixer::Render(const std::vector<AudioBackend::Voice>& voices, int coun
             const float s = v.clip->SampleAt(v.startFrame + step * i, v.loop);
             const float t = static_cast<float>(i + 1) / static_cast<float>(count);
             float* frame = &out[base + static_cast<size_t>(i) * channels];
-            for (size_t c = 0; c < channels; ++c) frame[c] += s * (from[c] + (target[c] - from[c]) * t);
+            for (size_t c = 0; c < channels; ++c)
+                frame[c] += s * (from[c] + (target[c] - from[c]) * t);
         }
     }
     lastGains_ = std::move(next);

@@ -33,7 +33,8 @@ uint32_t DataBytes(const Recording& r) {
 
 void AudioRecorder::Start(const std::string& path, int sampleRate, int channels) {
     gRecording.reset();
-    if (sampleRate < 8000 || sampleRate > 192000) throw std::runtime_error("audio sample rate must be 8000..192000");
+    if (sampleRate < 8000 || sampleRate > 192000)
+        throw std::runtime_error("audio sample rate must be 8000..192000");
     auto r = std::make_unique<Recording>(path, sampleRate, channels);
     r->file.open(path, std::ios::binary | std::ios::trunc);
     // The sizes are filled in by Finish.
@@ -43,9 +44,13 @@ void AudioRecorder::Start(const std::string& path, int sampleRate, int channels)
     gRecording = std::move(r);
 }
 
-bool AudioRecorder::recording() { return gRecording != nullptr; }
+bool AudioRecorder::recording() {
+    return gRecording != nullptr;
+}
 
-long long AudioRecorder::frames() { return gRecording ? gRecording->frames : 0; }
+long long AudioRecorder::frames() {
+    return gRecording ? gRecording->frames : 0;
+}
 
 void AudioRecorder::Render(const std::vector<AudioBackend::Voice>& voices, double seconds) {
     if (!gRecording || !(seconds > 0.0)) return;
@@ -70,7 +75,8 @@ void AudioRecorder::Render(const std::vector<AudioBackend::Voice>& voices, doubl
 void AudioRecorder::Finish() {
     if (!gRecording) return;
     std::unique_ptr<Recording> r = std::move(gRecording);
-    std::string header = WavFile::Header(r->mixer.sampleRate(), r->mixer.channels(), 16, false, DataBytes(*r));
+    std::string header =
+        WavFile::Header(r->mixer.sampleRate(), r->mixer.channels(), 16, false, DataBytes(*r));
     r->file.seekp(0);
     r->file.write(header.data(), static_cast<std::streamsize>(header.size()));
     r->file.close();

@@ -11,7 +11,8 @@ namespace aloft {
 
 bool AudioSource::Accept(float value, const char* what) {
     if (!std::isnan(value)) return true;
-    if (!warned_) Log::Warning(Str() << "AudioSource on '" << node().Path() << "': ignored a NaN " << what);
+    if (!warned_)
+        Log::Warning(Str() << "AudioSource on '" << node().Path() << "': ignored a NaN " << what);
     warned_ = true;
     return false;
 }
@@ -29,11 +30,13 @@ void AudioSource::SetSpatialBlend(float b) {
 }
 
 void AudioSource::SetMinDistance(float m) {
-    if (Accept(m, "minimum distance")) minDistance_ = std::clamp(m, kMinDistanceFloor, kMaxDistanceCeiling);
+    if (Accept(m, "minimum distance"))
+        minDistance_ = std::clamp(m, kMinDistanceFloor, kMaxDistanceCeiling);
 }
 
 void AudioSource::SetMaxDistance(float m) {
-    if (Accept(m, "maximum distance")) maxDistance_ = std::clamp(m, kMinDistanceFloor, kMaxDistanceCeiling);
+    if (Accept(m, "maximum distance"))
+        maxDistance_ = std::clamp(m, kMinDistanceFloor, kMaxDistanceCeiling);
 }
 
 void AudioSource::SetTime(double seconds) {
@@ -51,7 +54,8 @@ void AudioSource::Play() {
         return;
     }
     if (!clip) {
-        if (!warned_) Log::Warning(Str() << "AudioSource on '" << node().Path() << "': Play without a clip");
+        if (!warned_)
+            Log::Warning(Str() << "AudioSource on '" << node().Path() << "': Play without a clip");
         warned_ = true;
         return;
     }

@@ -28,14 +28,15 @@ public:
     static constexpr float kMinDistanceFloor = 0.01f;   // m, for both distances
     static constexpr float kMaxDistanceCeiling = 1e6f;  // m
 
-    std::shared_ptr<AudioClip> clip;  // a clips asset by name, or inline: {"tone": {"frequency": 440}}
+    std::shared_ptr<AudioClip>
+        clip;  // a clips asset by name, or inline: {"tone": {"frequency": 440}}
     bool loop = false;
-    bool playOnAwake = true;          // Play at onStart (unless already playing)
+    bool playOnAwake = true;  // Play at onStart (unless already playing)
 
     float volume() const { return volume_; }
-    void SetVolume(float volume);     // 0..1
+    void SetVolume(float volume);  // 0..1
     float pitch() const { return pitch_; }
-    void SetPitch(float pitch);       // 1 = as recorded, 2 = an octave up; -16..16
+    void SetPitch(float pitch);  // 1 = as recorded, 2 = an octave up; -16..16
     float spatialBlend() const { return spatialBlend_; }
     void SetSpatialBlend(float blend);  // 0 = 2D .. 1 = fully positional
     float minDistance() const { return minDistance_; }
@@ -44,7 +45,7 @@ public:
     void SetMaxDistance(float metres);  // no further fading beyond; at least minDistance when used
     // Play position in seconds of the clip.
     double time() const { return time_; }
-    void SetTime(double seconds);       // clamped to the clip; a seek
+    void SetTime(double seconds);  // clamped to the clip; a seek
 
     bool isPlaying() const { return playing_; }
     bool isPaused() const { return paused_; }

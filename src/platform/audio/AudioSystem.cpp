@@ -17,13 +17,18 @@ namespace {
 AudioBackend* gOutput = nullptr;
 
 [[maybe_unused]] const bool kRegistered =
-    (RegisterSceneSystemFactory("audio", [](Scene& scene) { scene.AddSystem<AudioSystem>(); }), true);
+    (RegisterSceneSystemFactory("audio", [](Scene& scene) { scene.AddSystem<AudioSystem>(); }),
+     true);
 
 }  // namespace
 
-void AudioSystem::SetOutput(AudioBackend* backend) { gOutput = backend; }
+void AudioSystem::SetOutput(AudioBackend* backend) {
+    gOutput = backend;
+}
 
-AudioBackend* AudioSystem::output() { return gOutput; }
+AudioBackend* AudioSystem::output() {
+    return gOutput;
+}
 
 float AudioSystem::DistanceGain(float distance, float minDistance, float maxDistance) {
     const float lo = std::max(minDistance, AudioSource::kMinDistanceFloor);
@@ -61,7 +66,8 @@ void AudioSystem::OnFrameEnd(Scene& scene) {
         source->Advance(seconds, v.startFrame, v.frames);
         v.clip = source->clip;
         v.loop = source->loop;
-        v.playing = source->isPlaying() || v.frames > 0.0;  // a clip that ended this frame plays its tail
+        v.playing =
+            source->isPlaying() || v.frames > 0.0;  // a clip that ended this frame plays its tail
         v.volume = source->volume();
         v.pitch = source->pitch();
         v.spatialBlend = source->spatialBlend();
@@ -70,7 +76,8 @@ void AudioSystem::OnFrameEnd(Scene& scene) {
         v.distance = offset.Length();
         v.direction = (toListener * offset).Normalized();
         v.pan = v.spatialBlend * v.direction.x;
-        const float attenuation = DistanceGain(v.distance, source->minDistance(), source->maxDistance());
+        const float attenuation =
+            DistanceGain(v.distance, source->minDistance(), source->maxDistance());
         const float spatial = 1.0f + (attenuation - 1.0f) * v.spatialBlend;
         const bool audible = v.playing && v.clip && v.pitch > 0.0f;
         v.gain = audible ? v.volume * spatial * listener.masterVolume : 0.0f;

@@ -33,7 +33,8 @@ const char* const kNoiseForm = R"({"seconds": 1, "color": "white", "seed": 1})";
 const char* const kEngineForm =
     R"({"frequency": 60, "harmonics": [1, 0.5, 0.25], "seconds": 1, "roughness": 0.1, "seed": 1})";
 
-void CheckKeys(const Json& j, LoadContext& ctx, std::initializer_list<std::string_view> allowed, const char* form) {
+void CheckKeys(const Json& j, LoadContext& ctx, std::initializer_list<std::string_view> allowed,
+               const char* form) {
     if (!j.is_object()) ctx.FailType(std::string("an object ") + form, j);
     for (const auto& [key, value] : j.items()) {
         if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
@@ -43,24 +44,26 @@ void CheckKeys(const Json& j, LoadContext& ctx, std::initializer_list<std::strin
 }
 
 // An optional number in [lo, hi] (or (lo, hi] when lo is exclusive).
-float Number(const Json& j, const char* key, float fallback, float lo, float hi, bool loExclusive, LoadContext& ctx) {
+float Number(const Json& j, const char* key, float fallback, float lo, float hi, bool loExclusive,
+             LoadContext& ctx) {
     if (!j.contains(key)) return fallback;
     LoadContext::Scope s(ctx, key);
     float v = detail::LoadFloat(j.at(key), ctx);
     if ((loExclusive ? v <= lo : v < lo) || v > hi)
-        ctx.Fail((Str() << "expected " << key << (loExclusive ? " > " : " >= ") << lo << " and <= " << hi << ", got "
-                        << j.at(key).dump())
+        ctx.Fail((Str() << "expected " << key << (loExclusive ? " > " : " >= ") << lo
+                        << " and <= " << hi << ", got " << j.at(key).dump())
                      .str());
     return v;
 }
 
 float Frequency(const Json& j, int rate, const char* form, LoadContext& ctx) {
-    if (!j.contains("frequency")) ctx.Fail(std::string("missing 'frequency' (expected ") + form + ")");
+    if (!j.contains("frequency"))
+        ctx.Fail(std::string("missing 'frequency' (expected ") + form + ")");
     LoadContext::Scope s(ctx, "frequency");
     float f = detail::LoadFloat(j.at("frequency"), ctx);
     if (!(f > 0.0f && f < 0.5f * static_cast<float>(rate)))
-        ctx.Fail("expected a frequency in Hz above 0 and below half the sample rate (" + std::to_string(rate / 2) +
-                 "), got " + j.at("frequency").dump());
+        ctx.Fail("expected a frequency in Hz above 0 and below half the sample rate (" +
+                 std::to_string(rate / 2) + "), got " + j.at("frequency").dump());
     return f;
 }
 
@@ -71,8 +74,8 @@ uint64_t Seed(const Json& j, LoadContext& ctx) {
 }
 
 template <typename E>
-E Choice(const Json& j, const char* key, E fallback, const std::vector<std::pair<std::string, int>>& names,
-         LoadContext& ctx) {
+E Choice(const Json& j, const char* key, E fallback,
+         const std::vector<std::pair<std::string, int>>& names, LoadContext& ctx) {
     if (!j.contains(key)) return fallback;
     LoadContext::Scope s(ctx, key);
     if (!j.at(key).is_string()) ctx.FailType("a name", j.at(key));
@@ -101,7 +104,9 @@ std::vector<float> Generate(const std::string& kind, const Json& j, int rate, Lo
         float frequency = Frequency(j, rate, kToneForm, ctx);
         float seconds = Number(j, "seconds", 1.0f, 0.0f, kMaxSeconds, true, ctx);
         Shape shape = Choice(j, "shape", Shape::Sine,
-                             {{"sine", int(Shape::Sine)}, {"square", int(Shape::Square)}, {"saw", int(Shape::Saw)},
+                             {{"sine", int(Shape::Sine)},
+                              {"square", int(Shape::Square)},
+                              {"saw", int(Shape::Saw)},
                               {"triangle", int(Shape::Triangle)}},
                              ctx);
         return ClipSynth::Tone(frequency, seconds, shape, rate);
@@ -110,7 +115,9 @@ std::vector<float> Generate(const std::string& kind, const Json& j, int rate, Lo
         CheckKeys(j, ctx, {"seconds", "color", "seed"}, kNoiseForm);
         float seconds = Number(j, "seconds", 1.0f, 0.0f, kMaxSeconds, true, ctx);
         Color color = Choice(j, "color", Color::White,
-                             {{"white", int(Color::White)}, {"pink", int(Color::Pink)}, {"brown", int(Color::Brown)}},
+                             {{"white", int(Color::White)},
+                              {"pink", int(Color::Pink)},
+                              {"brown", int(Color::Brown)}},
                              ctx);
         return ClipSynth::Noise(seconds, color, Seed(j, ctx), rate);
     }
@@ -124,7 +131,8 @@ std::vector<float> Generate(const std::string& kind, const Json& j, int rate, Lo
             ctx.Fail("expected an array of 1 to " + std::to_string(ClipSynth::kMaxHarmonics) +
                      " harmonic amplitudes, got " + h.dump());
         FieldCodec<std::vector<float>>::Load(harmonics, h, ctx);
-        bool any = std::any_of(harmonics.begin(), harmonics.end(), [](float a) { return a != 0.0f; });
+        bool any =
+            std::any_of(harmonics.begin(), harmonics.end(), [](float a) { return a != 0.0f; });
         if (!any) ctx.Fail("expected at least one harmonic amplitude that is not 0");
     }
     float seconds = Number(j, "seconds", 1.0f, 0.0f, kMaxSeconds, true, ctx);
@@ -150,7 +158,8 @@ std::shared_ptr<Asset> LoadClip(const Json& j, LoadContext& ctx) {
     if (j.contains("sampleRate")) {
         LoadContext::Scope s(ctx, "sampleRate");
         if (kind == "wav") ctx.Fail("a WAV clip keeps the sample rate of its file");
-        clip->sampleRate = static_cast<int>(detail::LoadInteger(j.at("sampleRate"), ctx, 8000, 192000));
+        clip->sampleRate =
+            static_cast<int>(detail::LoadInteger(j.at("sampleRate"), ctx, 8000, 192000));
     }
     {
         LoadContext::Scope s(ctx, kind);
@@ -163,7 +172,8 @@ std::shared_ptr<Asset> LoadClip(const Json& j, LoadContext& ctx) {
     return clip;
 }
 
-[[maybe_unused]] const bool kRegistered = (AssetLibrary::RegisterKind(AudioClip::kAssetKind, LoadClip), true);
+[[maybe_unused]] const bool kRegistered =
+    (AssetLibrary::RegisterKind(AudioClip::kAssetKind, LoadClip), true);
 
 }  // namespace
 

@@ -14,13 +14,14 @@ namespace {
 // sine at these phases, so harmonic k of P periods at frame i is table[(k·P·i) mod n], exact.
 std::vector<double> SineTable(int n) {
     std::vector<double> t(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) t[static_cast<size_t>(j)] = std::sin(2.0 * std::numbers::pi * j / n);
+    for (int j = 0; j < n; ++j)
+        t[static_cast<size_t>(j)] = std::sin(2.0 * std::numbers::pi * j / n);
     return t;
 }
 
 // Adds amplitude * sin(2π (harmonic·periods·i + offset) / n) to every frame.
-void AddHarmonic(std::vector<double>& out, const std::vector<double>& table, long long harmonic, long long periods,
-                 long long offset, double amplitude) {
+void AddHarmonic(std::vector<double>& out, const std::vector<double>& table, long long harmonic,
+                 long long periods, long long offset, double amplitude) {
     const long long n = static_cast<long long>(out.size());
     const long long step = (harmonic * periods) % n;
     long long index = ((offset % n) + n) % n;
@@ -54,7 +55,8 @@ int ClipSynth::FrameCount(float seconds, int sampleRate) {
 }
 
 int ClipSynth::PeriodCount(float frequency, int frames, int sampleRate) {
-    return std::max(1, static_cast<int>(std::lround(static_cast<double>(frequency) * frames / sampleRate)));
+    return std::max(
+        1, static_cast<int>(std::lround(static_cast<double>(frequency) * frames / sampleRate)));
 }
 
 std::vector<float> ClipSynth::Tone(float frequency, float seconds, Shape shape, int sampleRate) {
@@ -66,17 +68,26 @@ std::vector<float> ClipSynth::Tone(float frequency, float seconds, Shape shape, 
     for (int k = 1; k <= limit; ++k) {
         double a = 0.0;
         switch (shape) {
-            case Shape::Sine: a = 1.0; break;
-            case Shape::Square: a = k % 2 == 1 ? 1.0 / k : 0.0; break;
-            case Shape::Saw: a = (k % 2 == 1 ? 1.0 : -1.0) / k; break;
-            case Shape::Triangle: a = k % 2 == 1 ? ((k / 2) % 2 == 0 ? 1.0 : -1.0) / (double(k) * k) : 0.0; break;
+            case Shape::Sine:
+                a = 1.0;
+                break;
+            case Shape::Square:
+                a = k % 2 == 1 ? 1.0 / k : 0.0;
+                break;
+            case Shape::Saw:
+                a = (k % 2 == 1 ? 1.0 : -1.0) / k;
+                break;
+            case Shape::Triangle:
+                a = k % 2 == 1 ? ((k / 2) % 2 == 0 ? 1.0 : -1.0) / (double(k) * k) : 0.0;
+                break;
         }
         if (a != 0.0) AddHarmonic(out, table, k, periods, 0, a);
     }
     return Normalized(out);
 }
 
-std::vector<float> ClipSynth::Noise(float seconds, NoiseColor color, uint64_t seed, int sampleRate) {
+std::vector<float> ClipSynth::Noise(float seconds, NoiseColor color, uint64_t seed,
+                                    int sampleRate) {
     const int n = FrameCount(seconds, sampleRate);
     const int fade = std::min(n / 4, static_cast<int>(kNoiseCrossfadeSeconds * sampleRate));
     Random random(seed);
@@ -119,14 +130,16 @@ std::vector<float> ClipSynth::Noise(float seconds, NoiseColor color, uint64_t se
     return Normalized(out);
 }
 
-std::vector<float> ClipSynth::Engine(float frequency, const std::vector<float>& harmonics, float seconds,
-                                     float roughness, uint64_t seed, int sampleRate) {
+std::vector<float> ClipSynth::Engine(float frequency, const std::vector<float>& harmonics,
+                                     float seconds, float roughness, uint64_t seed,
+                                     int sampleRate) {
     const int n = FrameCount(seconds, sampleRate);
     const long long periods = PeriodCount(frequency, n, sampleRate);
     const std::vector<double> table = SineTable(n);
     Random random(seed);
     std::vector<double> out(static_cast<size_t>(n), 0.0);
-    const int limit = std::min(static_cast<int>(harmonics.size()), HarmonicLimit(periods, n, sampleRate));
+    const int limit =
+        std::min(static_cast<int>(harmonics.size()), HarmonicLimit(periods, n, sampleRate));
     for (int k = 1; k <= limit; ++k) {
         long long offset = random.Range(0, n);
         if (harmonics[static_cast<size_t>(k - 1)] != 0.0f)
@@ -141,7 +154,8 @@ std::vector<float> ClipSynth::Engine(float frequency, const std::vector<float>& 
             long long j = std::min(static_cast<long long>(q), periods - 1);
             double f = q - static_cast<double>(j);
             double ease = 0.5 - 0.5 * std::cos(std::numbers::pi * f);
-            double a = level[static_cast<size_t>(j)], b = level[static_cast<size_t>((j + 1) % periods)];
+            double a = level[static_cast<size_t>(j)],
+                   b = level[static_cast<size_t>((j + 1) % periods)];
             out[static_cast<size_t>(i)] *= a + (b - a) * ease;
         }
     }

@@ -26,8 +26,8 @@ public:
     // harmonics[k] is the amplitude of harmonic k + 1 of `frequency` (whole periods, like Tone);
     // each harmonic gets a seeded phase, and `roughness` (0..1) varies the loudness from one
     // firing period to the next by up to that fraction.
-    static std::vector<float> Engine(float frequency, const std::vector<float>& harmonics, float seconds,
-                                     float roughness, uint64_t seed, int sampleRate);
+    static std::vector<float> Engine(float frequency, const std::vector<float>& harmonics,
+                                     float seconds, float roughness, uint64_t seed, int sampleRate);
 
     // Frames of a clip of this many seconds (at least 1).
     static int FrameCount(float seconds, int sampleRate);

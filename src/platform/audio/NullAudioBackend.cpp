@@ -2,7 +2,8 @@
 
 namespace aloft {
 
-void NullAudioBackend::Submit(const Listener& listener, const std::vector<Voice>& voices, double seconds) {
+void NullAudioBackend::Submit(const Listener& listener, const std::vector<Voice>& voices,
+                              double seconds) {
     listener_ = listener;
     voices_ = voices;
     ++submits_;

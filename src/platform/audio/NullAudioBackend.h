@@ -11,7 +11,8 @@ namespace aloft {
 // device: which sources play, at which gain and pitch.
 class NullAudioBackend : public AudioBackend {
 public:
-    void Submit(const Listener& listener, const std::vector<Voice>& voices, double seconds) override;
+    void Submit(const Listener& listener, const std::vector<Voice>& voices,
+                double seconds) override;
 
     const Listener& listener() const { return listener_; }
     const std::vector<Voice>& voices() const { return voices_; }

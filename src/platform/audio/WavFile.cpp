@@ -20,7 +20,9 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 uint32_t Le32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t Le16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 void Put32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
@@ -44,8 +46,10 @@ WavFile::Data WavFile::Read(const std::string& path) {
     auto fail = [&](const std::string& m) -> void { throw LoadError(path, "", m); };
     std::ifstream in(path, std::ios::binary);
     if (!in) fail("cannot open the WAV file");
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         fail("not a WAV file (no RIFF/WAVE header)");
 
     uint16_t format = 0, channels = 0, bits = 0;
@@ -80,8 +84,8 @@ WavFile::Data WavFile::Read(const std::string& path) {
     bool pcm16 = format == kFormatPcm && bits == 16;
     bool float32 = format == kFormatFloat && bits == 32;
     if (!pcm16 && !float32)
-        fail("unsupported sample format (format " + std::to_string(format) + ", " + std::to_string(bits) +
-             " bits): expected 16-bit PCM or 32-bit float");
+        fail("unsupported sample format (format " + std::to_string(format) + ", " +
+             std::to_string(bits) + " bits): expected 16-bit PCM or 32-bit float");
     if (rate < 1000 || rate > 384000) fail("unsupported sample rate " + std::to_string(rate));
 
     Data d;
@@ -117,7 +121,8 @@ std::vector<float> WavFile::MixToMono(const Data& data) {
     return mono;
 }
 
-std::string WavFile::Header(int sampleRate, int channels, int bitsPerSample, bool isFloat, uint32_t dataBytes) {
+std::string WavFile::Header(int sampleRate, int channels, int bitsPerSample, bool isFloat,
+                            uint32_t dataBytes) {
     std::string h = "RIFF";
     Put32(h, 36 + dataBytes);
     h += "WAVEfmt ";
@@ -140,15 +145,18 @@ int16_t WavFile::ToPcm16(float sample) {
     return static_cast<int16_t>(std::lround(s * 32767.0f));
 }
 
-bool WavFile::Write16(const std::string& path, const std::vector<float>& samples, int sampleRate, int channels) {
+bool WavFile::Write16(const std::string& path, const std::vector<float>& samples, int sampleRate,
+                      int channels) {
     std::string pcm;
     pcm.reserve(samples.size() * 2);
     for (float s : samples) Put16(pcm, static_cast<uint16_t>(ToPcm16(s)));
-    return WriteAll(path, Header(sampleRate, channels, 16, false, static_cast<uint32_t>(pcm.size())), pcm.data(),
-                    pcm.size());
+    return WriteAll(path,
+                    Header(sampleRate, channels, 16, false, static_cast<uint32_t>(pcm.size())),
+                    pcm.data(), pcm.size());
 }
 
-bool WavFile::WriteFloat(const std::string& path, const std::vector<float>& samples, int sampleRate, int channels) {
+bool WavFile::WriteFloat(const std::string& path, const std::vector<float>& samples, int sampleRate,
+                         int channels) {
     std::string raw;
     raw.reserve(samples.size() * 4);
     for (float s : samples) {
@@ -156,8 +164,8 @@ bool WavFile::WriteFloat(const std::string& path, const std::vector<float>& samp
         std::memcpy(&u, &s, 4);
         Put32(raw, u);
     }
-    return WriteAll(path, Header(sampleRate, channels, 32, true, static_cast<uint32_t>(raw.size())), raw.data(),
-                    raw.size());
+    return WriteAll(path, Header(sampleRate, channels, 32, true, static_cast<uint32_t>(raw.size())),
+                    raw.data(), raw.size());
 }
 
 }  // namespace aloft

@@ -23,13 +23,16 @@ public:
 
     // Writes interleaved samples as 16-bit PCM (clipped to -1..1, rounded). Returns false when
     // the file cannot be written.
-    static bool Write16(const std::string& path, const std::vector<float>& samples, int sampleRate, int channels);
+    static bool Write16(const std::string& path, const std::vector<float>& samples, int sampleRate,
+                        int channels);
     // Writes interleaved samples as 32-bit float.
-    static bool WriteFloat(const std::string& path, const std::vector<float>& samples, int sampleRate, int channels);
+    static bool WriteFloat(const std::string& path, const std::vector<float>& samples,
+                           int sampleRate, int channels);
 
     // The 44-byte header of a plain PCM (format 1) or float (format 3) file whose sample data
     // is `dataBytes` long.
-    static std::string Header(int sampleRate, int channels, int bitsPerSample, bool isFloat, uint32_t dataBytes);
+    static std::string Header(int sampleRate, int channels, int bitsPerSample, bool isFloat,
+                              uint32_t dataBytes);
     // A sample as 16-bit PCM: clipped to -1..1, then scaled by 32767 and rounded.
     static int16_t ToPcm16(float sample);
 };

@@ -40,8 +40,8 @@ Json ParseJsonText(std::string_view text, const std::string& fileForErrors) {
         auto colon = what.find(": ", what.find("parse error"));
         std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
         throw LoadError(fileForErrors, "",
-                        "JSON syntax error at " + LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) +
-                            ": " + detail);
+                        "JSON syntax error at " +
+                            LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + detail);
     }
 }
 
@@ -56,15 +56,23 @@ Json ParseJsonFile(const std::string& path) {
 
 std::string JsonKindName(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "an integer";
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
-        default: return "an unsupported value";
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
     }
 }
 
@@ -72,9 +80,12 @@ std::string JsonPathJoin(const std::string& path, std::string_view key) {
     // JSON pointer escaping: ~ -> ~0, / -> ~1
     std::string out = path + "/";
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }

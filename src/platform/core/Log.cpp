@@ -33,19 +33,27 @@ void Log::Write(Level level, std::string_view message) {
     CurrentSink()(level, line);
 }
 
-void Log::SetMinLevel(Level level) { MinLevel() = level; }
+void Log::SetMinLevel(Level level) {
+    MinLevel() = level;
+}
 
 const char* Log::LevelName(Level level) {
     switch (level) {
-        case Level::Debug: return "debug";
-        case Level::Info: return "info";
-        case Level::Warning: return "warning";
-        case Level::Error: return "error";
+        case Level::Debug:
+            return "debug";
+        case Level::Info:
+            return "info";
+        case Level::Warning:
+            return "warning";
+        case Level::Error:
+            return "error";
     }
     return "?";
 }
 
-Log::Sink Log::SetSink(Sink sink) { return std::exchange(CurrentSink(), std::move(sink)); }
+Log::Sink Log::SetSink(Sink sink) {
+    return std::exchange(CurrentSink(), std::move(sink));
+}
 
 Log::Capture::Capture() {
     previous_ = SetSink([this](Level level, std::string_view m) {
@@ -58,6 +66,8 @@ Log::Capture::Capture() {
     });
 }
 
-Log::Capture::~Capture() { SetSink(std::move(previous_)); }
+Log::Capture::~Capture() {
+    SetSink(std::move(previous_));
+}
 
 }  // namespace aloft

@@ -13,7 +13,9 @@ int& OrderCounter() {
 }
 }  // namespace
 
-void HookRecorder::ResetOrder() { OrderCounter() = 0; }
+void HookRecorder::ResetOrder() {
+    OrderCounter() = 0;
+}
 
 void HookRecorder::onLoad() {
     ++loadCount;
@@ -37,7 +39,9 @@ void HookRecorder::onFrame() {
     ++frameCount;
 }
 
-void HookRecorder::onLateFrame() { ++lateFrameCount; }
+void HookRecorder::onLateFrame() {
+    ++lateFrameCount;
+}
 
 void HookRecorder::onZoneEntered(SceneNode& other) {
     ++zoneEnteredCount;

@@ -21,7 +21,7 @@ public:
     int pressCount = 0;
     int releaseCount = 0;
     int zoneEnteredCount = 0;
-    int loadOrder = -1;   // position among every recorder's onLoad since the counter was reset
+    int loadOrder = -1;  // position among every recorder's onLoad since the counter was reset
     int startOrder = -1;
     long long firstFrame = -1;  // engine frame of the first onFrame
     int stepsBeforeFirstFrame = 0;

@@ -9,7 +9,9 @@
 
 namespace aloft {
 
-void Spawner::onStart() { sinceLast_ = 0.0f; }
+void Spawner::onStart() {
+    sinceLast_ = 0.0f;
+}
 
 void Spawner::onFrame() {
     const double now = scene().time().time;

@@ -17,11 +17,11 @@ class SceneNode;
 // exercises run-time objects, templates and deferred destruction in sample scenes.
 class Spawner : public Component {
 public:
-    Handle<SceneNode> prefab;       // object to copy (often kept inactive in the scene)
-    std::string templateName;       // or a template asset of the scene, when prefab is none
-    float interval = 1.0f;          // seconds of game time between copies; 0 or less: only on request
-    int maxAlive = 5;               // copies alive at once
-    float lifetime = 3.0f;          // seconds; 0 or less: kept
+    Handle<SceneNode> prefab;  // object to copy (often kept inactive in the scene)
+    std::string templateName;  // or a template asset of the scene, when prefab is none
+    float interval = 1.0f;     // seconds of game time between copies; 0 or less: only on request
+    int maxAlive = 5;          // copies alive at once
+    float lifetime = 3.0f;     // seconds; 0 or less: kept
     Vec3 offset{0.0f, 0.0f, 0.0f};  // where copies appear, in the spawner's frame
 
     void onStart() override;

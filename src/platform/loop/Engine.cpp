@@ -19,7 +19,8 @@ Engine::Engine(Input& input, SettingsStore& settings, uint64_t seed)
 Engine::~Engine() = default;
 
 std::unique_ptr<Scene> Engine::BuildScene(const std::string& path) {
-    auto scene = std::make_unique<Scene>(time_, *input_, *settings_, seed_ + static_cast<uint64_t>(reloadCount_));
+    auto scene = std::make_unique<Scene>(time_, *input_, *settings_,
+                                         seed_ + static_cast<uint64_t>(reloadCount_));
     AddRegisteredSystems(*scene);
     LoadSceneFile(*scene, path);  // throws; the half-built scene is dropped with `scene`
     return scene;
@@ -101,9 +102,12 @@ void Engine::Frame(float frameSeconds) {
     if (!(frameSeconds >= 0.0f)) frameSeconds = 0.0f;
     float clamped = std::min(frameSeconds, kMaxFrameSeconds);
     if (!(time_.timeScale >= 0.0f) || time_.timeScale > kMaxTimeScale) {
-        if (!warnedTimeScale_) Log::Warning(Str() << "time scale " << time_.timeScale << " is outside 0..100; clamped");
+        if (!warnedTimeScale_)
+            Log::Warning(Str() << "time scale " << time_.timeScale
+                               << " is outside 0..100; clamped");
         warnedTimeScale_ = true;
-        time_.timeScale = std::isnan(time_.timeScale) ? 0.0f : std::clamp(time_.timeScale, 0.0f, kMaxTimeScale);
+        time_.timeScale =
+            std::isnan(time_.timeScale) ? 0.0f : std::clamp(time_.timeScale, 0.0f, kMaxTimeScale);
     }
     ++time_.frameCount;
     time_.unscaledDeltaTime = frameSeconds;
@@ -142,10 +146,12 @@ void Engine::HandleRequests() {
     SceneRequests requests = scene_->requests();
     scene_->ClearRequests();
     if (requests.quit) quit_ = true;
-    int index = requests.loadBuildIndex >= 0 ? requests.loadBuildIndex : (requests.reload ? scene_->buildIndex() : -1);
+    int index = requests.loadBuildIndex >= 0 ? requests.loadBuildIndex
+                                             : (requests.reload ? scene_->buildIndex() : -1);
     if (index < 0) return;
     if (index >= static_cast<int>(buildList_.size())) {
-        Log::Error(Str() << "no scene with build index " << index << " (" << buildList_.size() << " in the build list)");
+        Log::Error(Str() << "no scene with build index " << index << " (" << buildList_.size()
+                         << " in the build list)");
         return;
     }
     ++reloadCount_;

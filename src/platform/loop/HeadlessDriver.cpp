@@ -53,16 +53,20 @@ void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e) {
     LoadContext ctx(e.file, &scene, &scene.assets());
     if (e.kind == ScriptedInput::SceneEvent::Kind::Set) {
         const FieldInfo* field = info->FindField(e.member);
-        if (!field) fail("unknown field '" + e.member + "' of " + e.component + " (fields: " + info->FieldNameList() + ")");
-        if (field->state) fail("'" + e.member + "' of " + e.component + " is computed state and cannot be set");
+        if (!field)
+            fail("unknown field '" + e.member + "' of " + e.component +
+                 " (fields: " + info->FieldNameList() + ")");
+        if (field->state)
+            fail("'" + e.member + "' of " + e.component + " is computed state and cannot be set");
         ctx.path = e.jsonPath + "/value";
         field->load(info->toOwner(target), e.value, ctx);
     } else {
         const OperationInfo* op = info->FindOperation(e.member);
         if (!op) fail("unknown operation '" + e.member + "' of " + e.component);
         if (op->argTypeName.empty() != e.value.is_null())
-            fail(op->argTypeName.empty() ? "'" + e.member + "' takes no argument"
-                                         : "'" + e.member + "' takes one argument (" + op->argTypeName + ")");
+            fail(op->argTypeName.empty()
+                     ? "'" + e.member + "' takes no argument"
+                     : "'" + e.member + "' takes one argument (" + op->argTypeName + ")");
         ctx.path = e.jsonPath + "/arg";
         op->call(info->toOwner(target), e.value, ctx);
     }
@@ -76,7 +80,8 @@ void CheckSceneEvents(const ScriptedInput& script) {
         const TypeInfo* info = ComponentRegistry::Get().Find(e.component);
         if (!info) fail("unknown component type '" + e.component + "'");
         if (e.kind == ScriptedInput::SceneEvent::Kind::Set && !info->FindField(e.member))
-            fail("unknown field '" + e.member + "' of " + e.component + " (fields: " + info->FieldNameList() + ")");
+            fail("unknown field '" + e.member + "' of " + e.component +
+                 " (fields: " + info->FieldNameList() + ")");
         if (e.kind == ScriptedInput::SceneEvent::Kind::Call && !info->FindOperation(e.member))
             fail("unknown operation '" + e.member + "' of " + e.component);
     }
@@ -107,8 +112,9 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
         if (o.frames < -1 || (o.seconds < 0 && o.seconds != -1.0) || !std::isfinite(o.seconds))
             throw UsageError{"--frames and --seconds must not be negative"};
         long long frames = o.frames >= 0 ? o.frames
-                           : o.seconds >= 0 ? static_cast<long long>(std::llround(o.seconds * o.fps))
-                                            : 10LL * o.fps;
+                           : o.seconds >= 0
+                               ? static_cast<long long>(std::llround(o.seconds * o.fps))
+                               : 10LL * o.fps;
 
         std::unique_ptr<SettingsStore> settings =
             o.settings == "none" ? std::make_unique<SettingsStore>(SettingsStore::InMemory())
@@ -116,7 +122,8 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
                                  : std::make_unique<SettingsStore>(o.settings);
 
         std::string bindingsPath = o.bindings.empty() ? DefaultBindingsPath(o.scene) : o.bindings;
-        InputBindings bindings = bindingsPath.empty() ? InputBindings{} : InputBindings::FromFile(bindingsPath);
+        InputBindings bindings =
+            bindingsPath.empty() ? InputBindings{} : InputBindings::FromFile(bindingsPath);
         Input input;
         input.SetBindings(bindings);
 
@@ -132,7 +139,8 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
             engine.SetInputBackend(script.get());
             ScriptedInput* s = script.get();
             engine.afterInput = [s](Engine& e) {
-                for (const auto& ev : s->TakeDueSceneEvents(e.time().unscaledTime)) ApplySceneEvent(e.scene(), ev);
+                for (const auto& ev : s->TakeDueSceneEvents(e.time().unscaledTime))
+                    ApplySceneEvent(e.scene(), ev);
             };
         }
 
@@ -143,9 +151,12 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
             return n ? n : scene.Find(o.watch);
         };
         Handle<SceneNode> watched = findWatched();
-        if (!o.watch.empty() && !watched) throw UsageError{"--watch: no object named '" + o.watch + "' in " + o.scene};
+        if (!o.watch.empty() && !watched)
+            throw UsageError{"--watch: no object named '" + o.watch + "' in " + o.scene};
         if (!o.telemetry.empty() && !watched)
-            throw UsageError{"--telemetry needs a watched object: give --watch NODE (no \"Aircraft_Player\" in the scene)"};
+            throw UsageError{
+                "--telemetry needs a watched object: give --watch NODE (no \"Aircraft_Player\" in "
+                "the scene)"};
 
         std::ofstream csv;
         if (!o.telemetry.empty()) {
@@ -169,10 +180,13 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
         for (; frame < frames && !engine.quitRequested(); ++frame) {
             int reloads = engine.reloadCount();
             engine.Frame(frameSeconds);
-            if (engine.reloadCount() != reloads) watched = findWatched();  // a new scene, new objects
+            if (engine.reloadCount() != reloads)
+                watched = findWatched();  // a new scene, new objects
             if (!watched) continue;
-            Telemetry::Sample s = Telemetry::Measure(engine.scene(), *watched, stats.any ? &stats.last : nullptr);
-            if (!stats.any) stats.start = s.position;
+            Telemetry::Sample s =
+                Telemetry::Measure(engine.scene(), *watched, stats.any ? &stats.last : nullptr);
+            if (!stats.any)
+                stats.start = s.position;
             else {
                 stats.pathLength += (s.position - stats.last.position).Length();
                 if (s.heightAboveGround > 0.5f) stats.timeAloft += s.time - stats.last.time;
@@ -184,7 +198,8 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
             stats.any = true;
             if (csv.is_open()) csv << Telemetry::CsvRow(s) << "\n";
         }
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         if (csv.is_open()) {
             csv.close();
             if (!csv) throw UsageError{"cannot write '" + o.telemetry + "'"};
@@ -197,19 +212,23 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
         out << "Aloft headless run: " << o.scene << "\n" << std::fixed << std::setprecision(2);
         out << "  frames " << frame << ", simulated " << engine.time().time << " s, fixed steps "
             << engine.time().fixedStepCount << ", wall " << wall << " s";
-        if (wall > 0) out << " (" << std::setprecision(0) << engine.time().time / wall << "x real time)" << std::setprecision(2);
+        if (wall > 0)
+            out << " (" << std::setprecision(0) << engine.time().time / wall << "x real time)"
+                << std::setprecision(2);
         out << "\n  objects " << scene.nodeCount() << ", components " << components;
         if (engine.quitRequested()) out << ", quit requested by the scene";
         out << "\n";
         if (stats.any) {
             Vec3 d = stats.last.position - stats.start;
             float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
-            out << "  watched " << (watched ? watched->Path() : std::string("(destroyed)")) << ": distance "
-                << horizontal << " m (path " << stats.pathLength << " m), time aloft " << stats.timeAloft
-                << " s, height " << stats.minHeight << ".." << stats.maxHeight << " m, max speed " << stats.maxSpeed
-                << " m/s\n  final: position (" << stats.last.position.x << ", " << stats.last.position.y << ", "
-                << stats.last.position.z << "), heading " << stats.last.heading << ", pitch " << stats.last.pitch
-                << ", bank " << stats.last.bank << "\n";
+            out << "  watched " << (watched ? watched->Path() : std::string("(destroyed)"))
+                << ": distance " << horizontal << " m (path " << stats.pathLength
+                << " m), time aloft " << stats.timeAloft << " s, height " << stats.minHeight << ".."
+                << stats.maxHeight << " m, max speed " << stats.maxSpeed
+                << " m/s\n  final: position (" << stats.last.position.x << ", "
+                << stats.last.position.y << ", " << stats.last.position.z << "), heading "
+                << stats.last.heading << ", pitch " << stats.last.pitch << ", bank "
+                << stats.last.bank << "\n";
         }
         return 0;
     } catch (const LoadError& e) {

@@ -9,17 +9,17 @@ namespace aloft {
 // What `aloft --headless` is asked to do.
 struct HeadlessOptions {
     std::string scene;
-    double seconds = -1.0;     // run length; frames wins when both are set
-    long long frames = -1;     // neither set: 10 seconds
-    int fps = 60;              // frames per simulated second
+    double seconds = -1.0;  // run length; frames wins when both are set
+    long long frames = -1;  // neither set: 10 seconds
+    int fps = 60;           // frames per simulated second
     uint64_t seed = 1;
-    std::string input;         // timeline file
-    std::string telemetry;     // CSV output
-    std::string watch;         // node name or path; default: the "Aircraft_Player" object
-    std::string dump;          // JSON dump at the end
-    std::string settings;      // settings file; "none" keeps them in memory
-    std::string bindings;      // input bindings; default assets/input/bindings.json
-    std::string audioOut;      // WAV of the run's sound (16-bit stereo, 44.1 kHz)
+    std::string input;      // timeline file
+    std::string telemetry;  // CSV output
+    std::string watch;      // node name or path; default: the "Aircraft_Player" object
+    std::string dump;       // JSON dump at the end
+    std::string settings;   // settings file; "none" keeps them in memory
+    std::string bindings;   // input bindings; default assets/input/bindings.json
+    std::string audioOut;   // WAV of the run's sound (16-bit stereo, 44.1 kHz)
 };
 
 // Runs a scene with no window, GPU or audio device. Prints the flight summary to `out` and

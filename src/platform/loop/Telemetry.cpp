@@ -38,7 +38,8 @@ namespace {
 constexpr float kRadToDeg = 57.29578f;
 }
 
-Telemetry::Sample Telemetry::Measure(const Scene& scene, const SceneNode& node, const Sample* previous) {
+Telemetry::Sample Telemetry::Measure(const Scene& scene, const SceneNode& node,
+                                     const Sample* previous) {
     Probes& p = probes();
     Sample s;
     s.time = scene.time().time;
@@ -50,14 +51,16 @@ Telemetry::Sample Telemetry::Measure(const Scene& scene, const SceneNode& node, 
     s.wind = p.windAt ? p.windAt(scene, s.position) : Vec3{};
     s.airspeed = (s.velocity - s.wind).Length();
     float ground = 0.0f;
-    s.heightAboveGround = p.groundHeight && p.groundHeight(scene, s.position, ground) ? s.position.y - ground : s.position.y;
+    s.heightAboveGround = p.groundHeight && p.groundHeight(scene, s.position, ground)
+                              ? s.position.y - ground
+                              : s.position.y;
     s.verticalSpeed = s.velocity.y;
     s.heading = node.eulerAngles().y;
     // Pitch and bank from the axes, not from Euler angles, so they stay smooth near ±90.
     Vec3 forward = node.forward(), right = node.right();
     s.pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, forward.y))) * kRadToDeg;
     s.bank = 0.0f - std::asin(std::fmax(-1.0f, std::fmin(1.0f, right.y))) * kRadToDeg;  // no -0
-    if (node.up().y < 0.0f) s.bank = (s.bank >= 0.0f ? 180.0f : -180.0f) - s.bank;  // inverted
+    if (node.up().y < 0.0f) s.bank = (s.bank >= 0.0f ? 180.0f : -180.0f) - s.bank;      // inverted
     if (p.channels) p.channels(scene, s.channels);
     return s;
 }

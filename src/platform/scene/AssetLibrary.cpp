@@ -17,11 +17,16 @@ Json Asset::SaveRef(const Asset* asset) {
     return asset->source;
 }
 
-void AssetLibrary::RegisterKind(const std::string& kind, Loader loader) { Kinds()[kind] = std::move(loader); }
+void AssetLibrary::RegisterKind(const std::string& kind, Loader loader) {
+    Kinds()[kind] = std::move(loader);
+}
 
-bool AssetLibrary::IsKind(std::string_view kind) { return Kinds().find(kind) != Kinds().end(); }
+bool AssetLibrary::IsKind(std::string_view kind) {
+    return Kinds().find(kind) != Kinds().end();
+}
 
-void AssetLibrary::Add(const std::string& kind, const std::string& name, const Json& description, LoadContext& ctx) {
+void AssetLibrary::Add(const std::string& kind, const std::string& name, const Json& description,
+                       LoadContext& ctx) {
     auto it = Kinds().find(kind);
     if (it == Kinds().end()) ctx.Fail("unknown asset kind '" + kind + "'");
     std::shared_ptr<Asset> asset = it->second(description, ctx);
@@ -30,7 +35,8 @@ void AssetLibrary::Add(const std::string& kind, const std::string& name, const J
     assets_[kind][name] = std::move(asset);
 }
 
-void AssetLibrary::Add(const std::string& kind, const std::string& name, std::shared_ptr<Asset> asset) {
+void AssetLibrary::Add(const std::string& kind, const std::string& name,
+                       std::shared_ptr<Asset> asset) {
     asset->name = name;
     assets_[kind][name] = std::move(asset);
 }
@@ -42,11 +48,13 @@ std::shared_ptr<Asset> AssetLibrary::Find(std::string_view kind, std::string_vie
     return a == k->second.end() ? nullptr : a->second;
 }
 
-std::shared_ptr<Asset> AssetLibrary::Resolve(std::string_view kind, const Json& nameOrDescription, LoadContext& ctx) {
+std::shared_ptr<Asset> AssetLibrary::Resolve(std::string_view kind, const Json& nameOrDescription,
+                                             LoadContext& ctx) {
     if (nameOrDescription.is_string()) {
         std::string name = nameOrDescription.get<std::string>();
         if (auto a = Find(kind, name)) return a;
-        ctx.Fail("no " + std::string(kind) + " asset named '" + name + "' (known: " + NameList(kind) + ")");
+        ctx.Fail("no " + std::string(kind) + " asset named '" + name +
+                 "' (known: " + NameList(kind) + ")");
     }
     auto it = Kinds().find(kind);
     if (it == Kinds().end()) ctx.Fail("unknown asset kind '" + std::string(kind) + "'");
@@ -73,10 +81,14 @@ const AssetLibrary::Template* AssetLibrary::FindTemplate(std::string_view name) 
 std::string AssetLibrary::NameList(std::string_view kind) const {
     std::string out;
     auto add = [&](const std::string& n) { out += (out.empty() ? "" : ", ") + n; };
-    if (kind == "curves") for (const auto& [n, c] : curves_) add(n);
-    else if (kind == "ramps") for (const auto& [n, r] : ramps_) add(n);
-    else if (kind == "templates") for (const auto& [n, t] : templates_) add(n);
-    else if (auto k = assets_.find(kind); k != assets_.end()) for (const auto& [n, a] : k->second) add(n);
+    if (kind == "curves")
+        for (const auto& [n, c] : curves_) add(n);
+    else if (kind == "ramps")
+        for (const auto& [n, r] : ramps_) add(n);
+    else if (kind == "templates")
+        for (const auto& [n, t] : templates_) add(n);
+    else if (auto k = assets_.find(kind); k != assets_.end())
+        for (const auto& [n, a] : k->second) add(n);
     return out.empty() ? "none" : out;
 }
 

@@ -61,7 +61,8 @@ public:
     std::string NameList(std::string_view kind) const;
 
 private:
-    std::map<std::string, std::map<std::string, std::shared_ptr<Asset>, std::less<>>, std::less<>> assets_;
+    std::map<std::string, std::map<std::string, std::shared_ptr<Asset>, std::less<>>, std::less<>>
+        assets_;
     std::map<std::string, Curve, std::less<>> curves_;
     std::map<std::string, ColorRamp, std::less<>> ramps_;
     std::map<std::string, Template, std::less<>> templates_;

@@ -7,7 +7,9 @@ namespace aloft {
 
 Component::~Component() = default;
 
-Scene& Component::scene() const { return node_->scene(); }
+Scene& Component::scene() const {
+    return node_->scene();
+}
 
 const std::string& Component::typeName() const {
     static const std::string kNone;

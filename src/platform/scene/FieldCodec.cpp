@@ -31,17 +31,20 @@ long long LoadInteger(const Json& v, LoadContext& ctx, long long lo, long long h
     long long n;
     if (v.is_number_float()) {
         double d = v.get<double>();
-        if (d != std::floor(d) || std::fabs(d) > 9e18) ctx.Fail("expected a whole number, got " + v.dump());
+        if (d != std::floor(d) || std::fabs(d) > 9e18)
+            ctx.Fail("expected a whole number, got " + v.dump());
         n = static_cast<long long>(d);
     } else if (v.is_number_unsigned()) {
         unsigned long long u = v.get<unsigned long long>();
-        if (u > static_cast<unsigned long long>(hi)) ctx.Fail("number " + v.dump() + " is too large");
+        if (u > static_cast<unsigned long long>(hi))
+            ctx.Fail("number " + v.dump() + " is too large");
         n = static_cast<long long>(u);
     } else {
         n = v.get<long long>();
     }
     if (n < lo || n > hi)
-        ctx.Fail("number " + v.dump() + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        ctx.Fail("number " + v.dump() + " is outside " + std::to_string(lo) + ".." +
+                 std::to_string(hi));
     return n;
 }
 
@@ -53,14 +56,16 @@ void CheckArraySize(const Json& v, LoadContext& ctx, size_t n, const char* what)
 }
 
 void LoadFloats(const Json& v, LoadContext& ctx, float* out, size_t n, const char* what) {
-    if (!v.is_array() || v.size() != n) ctx.Fail(std::string("expected ") + what + ", got " + v.dump());
+    if (!v.is_array() || v.size() != n)
+        ctx.Fail(std::string("expected ") + what + ", got " + v.dump());
     for (size_t i = 0; i < n; ++i) {
         LoadContext::Scope s(ctx, i);
         out[i] = LoadFloat(v[i], ctx);
     }
 }
 
-int FindEnumValue(const Json& v, LoadContext& ctx, const std::vector<std::pair<std::string, int>>& names) {
+int FindEnumValue(const Json& v, LoadContext& ctx,
+                  const std::vector<std::pair<std::string, int>>& names) {
     if (v.is_string()) {
         for (const auto& [name, value] : names)
             if (name == v.get<std::string>()) return value;
@@ -69,7 +74,8 @@ int FindEnumValue(const Json& v, LoadContext& ctx, const std::vector<std::pair<s
             if (value == v.get<long long>()) return value;
     }
     std::string list;
-    for (const auto& [name, value] : names) list += (list.empty() ? "" : ", ") + name + " (" + std::to_string(value) + ")";
+    for (const auto& [name, value] : names)
+        list += (list.empty() ? "" : ", ") + name + " (" + std::to_string(value) + ")";
     ctx.Fail("expected one of " + list + ", got " + v.dump());
 }
 
@@ -82,13 +88,18 @@ Json SaveFields(const TypeInfo& type, const void* owner, SaveContext& ctx) {
     return out;
 }
 
-void LoadFields(const TypeInfo& type, void* owner, const Json& j, LoadContext& ctx, std::string_view ownerName) {
+void LoadFields(const TypeInfo& type, void* owner, const Json& j, LoadContext& ctx,
+                std::string_view ownerName) {
     if (!j.is_object()) ctx.FailType("an object of fields", j);
     for (const auto& [key, value] : j.items()) {
         LoadContext::Scope s(ctx, key);
         const FieldInfo* f = type.FindField(key);
-        if (!f) ctx.Fail("unknown field '" + key + "' of " + std::string(ownerName) + " (fields: " + type.FieldNameList() + ")");
-        if (f->state) ctx.Fail("'" + key + "' of " + std::string(ownerName) + " is computed state and cannot be set");
+        if (!f)
+            ctx.Fail("unknown field '" + key + "' of " + std::string(ownerName) +
+                     " (fields: " + type.FieldNameList() + ")");
+        if (f->state)
+            ctx.Fail("'" + key + "' of " + std::string(ownerName) +
+                     " is computed state and cannot be set");
         f->load(owner, value, ctx);
     }
 }
@@ -107,7 +118,8 @@ void FieldCodec<Quat>::Load(Quat& q, const Json& j, LoadContext& ctx) {
         return;
     }
     float f[3];
-    detail::LoadFloats(j, ctx, f, 3, "Euler angles in degrees [x, y, z] (or a quaternion [x, y, z, w])");
+    detail::LoadFloats(j, ctx, f, 3,
+                       "Euler angles in degrees [x, y, z] (or a quaternion [x, y, z, w])");
     q = Quat::Euler(f[0], f[1], f[2]);
 }
 
@@ -128,8 +140,10 @@ void FieldCodec<Color>::Load(Color& c, const Json& j, LoadContext& ctx) {
             bool ok = s[0] == '#';
             for (size_t i = 0; ok && i + 1 < s.size(); i += 2) {
                 int hi = HexDigit(s[i + 1]), lo = i + 2 < s.size() ? HexDigit(s[i + 2]) : -1;
-                if (hi < 0 || lo < 0) ok = false;
-                else ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+                if (hi < 0 || lo < 0)
+                    ok = false;
+                else
+                    ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
             }
             if (ok) {
                 c = {ch[0], ch[1], ch[2], ch[3]};
@@ -139,7 +153,8 @@ void FieldCodec<Color>::Load(Color& c, const Json& j, LoadContext& ctx) {
         ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"");
     }
     if (!j.is_array() || (j.size() != 3 && j.size() != 4))
-        ctx.Fail("expected a colour [r, g, b] or [r, g, b, a] (0..1) or \"#rrggbb\", got " + j.dump());
+        ctx.Fail("expected a colour [r, g, b] or [r, g, b, a] (0..1) or \"#rrggbb\", got " +
+                 j.dump());
     float ch[4] = {0, 0, 0, 1};
     detail::LoadFloats(j, ctx, ch, j.size(), "a colour [r, g, b, a]");
     c = {ch[0], ch[1], ch[2], ch[3]};
@@ -148,8 +163,8 @@ void FieldCodec<Color>::Load(Color& c, const Json& j, LoadContext& ctx) {
 Json FieldCodec<Curve>::Save(const Curve& c, SaveContext&) {
     Json out = Json::array();
     for (const CurveKey& k : c.keys())
-        out.push_back({detail::SaveFloat(k.time), detail::SaveFloat(k.value), detail::SaveFloat(k.inTangent),
-                       detail::SaveFloat(k.outTangent)});
+        out.push_back({detail::SaveFloat(k.time), detail::SaveFloat(k.value),
+                       detail::SaveFloat(k.inTangent), detail::SaveFloat(k.outTangent)});
     return out;
 }
 
@@ -160,13 +175,16 @@ void FieldCodec<Curve>::Load(Curve& c, const Json& j, LoadContext& ctx) {
         c = *named;
         return;
     }
-    if (!j.is_array()) ctx.FailType("a curve: an array of keys [time, value(, inTangent, outTangent)] or a curve name", j);
+    if (!j.is_array())
+        ctx.FailType(
+            "a curve: an array of keys [time, value(, inTangent, outTangent)] or a curve name", j);
     std::vector<CurveKey> keys;
     for (size_t i = 0; i < j.size(); ++i) {
         LoadContext::Scope s(ctx, i);
         const Json& k = j[i];
         if (!k.is_array() || (k.size() != 2 && k.size() != 4))
-            ctx.Fail("expected a key [time, value] or [time, value, inTangent, outTangent], got " + k.dump());
+            ctx.Fail("expected a key [time, value] or [time, value, inTangent, outTangent], got " +
+                     k.dump());
         float f[4] = {0, 0, 0, 0};
         detail::LoadFloats(k, ctx, f, k.size(), "a curve key");
         keys.emplace_back(f[0], f[1], f[2], f[3]);
@@ -177,9 +195,10 @@ void FieldCodec<Curve>::Load(Curve& c, const Json& j, LoadContext& ctx) {
 Json FieldCodec<ColorRamp>::Save(const ColorRamp& r, SaveContext&) {
     Json colors = Json::array(), alphas = Json::array();
     for (const auto& k : r.colorKeys())
-        colors.push_back({detail::SaveFloat(k.time), detail::SaveFloat(k.color.r), detail::SaveFloat(k.color.g),
-                          detail::SaveFloat(k.color.b)});
-    for (const auto& k : r.alphaKeys()) alphas.push_back({detail::SaveFloat(k.time), detail::SaveFloat(k.alpha)});
+        colors.push_back({detail::SaveFloat(k.time), detail::SaveFloat(k.color.r),
+                          detail::SaveFloat(k.color.g), detail::SaveFloat(k.color.b)});
+    for (const auto& k : r.alphaKeys())
+        alphas.push_back({detail::SaveFloat(k.time), detail::SaveFloat(k.alpha)});
     return Json{{"colors", colors}, {"alphas", alphas}};
 }
 
@@ -190,12 +209,15 @@ void FieldCodec<ColorRamp>::Load(ColorRamp& r, const Json& j, LoadContext& ctx) 
         r = *named;
         return;
     }
-    if (!j.is_object()) ctx.FailType("a colour ramp {\"colors\": [[t, r, g, b], ...], \"alphas\": [[t, a], ...]}", j);
+    if (!j.is_object())
+        ctx.FailType("a colour ramp {\"colors\": [[t, r, g, b], ...], \"alphas\": [[t, a], ...]}",
+                     j);
     std::vector<ColorRamp::ColorKey> colors;
     std::vector<ColorRamp::AlphaKey> alphas;
     for (const auto& [key, list] : j.items()) {
         LoadContext::Scope s(ctx, key);
-        if (key != "colors" && key != "alphas") ctx.Fail("unknown key of a colour ramp (expected \"colors\" and \"alphas\")");
+        if (key != "colors" && key != "alphas")
+            ctx.Fail("unknown key of a colour ramp (expected \"colors\" and \"alphas\")");
         if (!list.is_array()) ctx.FailType("an array of keys", list);
         for (size_t i = 0; i < list.size(); ++i) {
             LoadContext::Scope si(ctx, i);

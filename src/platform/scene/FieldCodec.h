@@ -35,23 +35,27 @@ struct FieldCodec;
 template <typename E>
 struct EnumNames;  // static const std::vector<std::pair<const char*, E>>& Get();
 
-#define ALOFT_ENUM_NAMES(E, ...)                                           \
-    template <>                                                            \
-    struct aloft::EnumNames<E> {                                           \
-        static const std::vector<std::pair<const char*, E>>& Get() {      \
+#define ALOFT_ENUM_NAMES(E, ...)                                                \
+    template <>                                                                 \
+    struct aloft::EnumNames<E> {                                                \
+        static const std::vector<std::pair<const char*, E>>& Get() {            \
             static const std::vector<std::pair<const char*, E>> v{__VA_ARGS__}; \
-            return v;                                                      \
-        }                                                                  \
+            return v;                                                           \
+        }                                                                       \
     }
 
 namespace detail {
 
 template <typename T>
-concept HasEnumNames = requires { EnumNames<T>::Get(); };
+concept HasEnumNames = requires {
+    EnumNames<T>::Get();
+};
 
 template <typename T>
-concept IsRecord = std::is_class_v<T> && !std::is_base_of_v<Component, T> &&
-                   requires(Reflection<T>& r) { T::Reflect(r); };
+concept IsRecord =
+    std::is_class_v<T> && !std::is_base_of_v<Component, T> && requires(Reflection<T> & r) {
+    T::Reflect(r);
+};
 
 float LoadFloat(const Json& v, LoadContext& ctx);
 double LoadDouble(const Json& v, LoadContext& ctx);
@@ -60,7 +64,8 @@ Json SaveFloat(double v);
 // Reads an array of exactly n numbers.
 void LoadFloats(const Json& v, LoadContext& ctx, float* out, size_t n, const char* what);
 void CheckArraySize(const Json& v, LoadContext& ctx, size_t n, const char* what);
-int FindEnumValue(const Json& v, LoadContext& ctx, const std::vector<std::pair<std::string, int>>& names);
+int FindEnumValue(const Json& v, LoadContext& ctx,
+                  const std::vector<std::pair<std::string, int>>& names);
 
 }  // namespace detail
 
@@ -111,7 +116,9 @@ struct FieldCodec<std::string> {
 template <>
 struct FieldCodec<Vec2> {
     static constexpr const char* kName = "Vec2";
-    static Json Save(Vec2 v, SaveContext&) { return Json::array({detail::SaveFloat(v.x), detail::SaveFloat(v.y)}); }
+    static Json Save(Vec2 v, SaveContext&) {
+        return Json::array({detail::SaveFloat(v.x), detail::SaveFloat(v.y)});
+    }
     static void Load(Vec2& v, const Json& j, LoadContext& ctx) {
         detail::LoadFloats(j, ctx, &v.x, 2, "an array of 2 numbers [x, y]");
     }
@@ -121,7 +128,8 @@ template <>
 struct FieldCodec<Vec3> {
     static constexpr const char* kName = "Vec3";
     static Json Save(Vec3 v, SaveContext&) {
-        return Json::array({detail::SaveFloat(v.x), detail::SaveFloat(v.y), detail::SaveFloat(v.z)});
+        return Json::array(
+            {detail::SaveFloat(v.x), detail::SaveFloat(v.y), detail::SaveFloat(v.z)});
     }
     static void Load(Vec3& v, const Json& j, LoadContext& ctx) {
         float f[3];
@@ -134,7 +142,9 @@ struct FieldCodec<Vec3> {
 template <>
 struct FieldCodec<Quat> {
     static constexpr const char* kName = "rotation";
-    static Json Save(Quat q, SaveContext& ctx) { return FieldCodec<Vec3>::Save(q.EulerAngles(), ctx); }
+    static Json Save(Quat q, SaveContext& ctx) {
+        return FieldCodec<Vec3>::Save(q.EulerAngles(), ctx);
+    }
     static void Load(Quat& q, const Json& j, LoadContext& ctx);
 };
 
@@ -177,7 +187,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     static void Load(E& v, const Json& j, LoadContext& ctx) {
         std::vector<std::pair<std::string, int>> names;
-        for (const auto& [name, value] : EnumNames<E>::Get()) names.emplace_back(name, static_cast<int>(value));
+        for (const auto& [name, value] : EnumNames<E>::Get())
+            names.emplace_back(name, static_cast<int>(value));
         v = static_cast<E>(detail::FindEnumValue(j, ctx, names));
     }
 };

@@ -30,11 +30,12 @@ public:
         uint32_t slot = value["$object"][0], generation = value["$object"][1];
         Object* original = Object::Lookup(slot, generation);
         deferred_.push_back({path, nullptr, [this, original, accept, assign] {
-            if (!original) return;  // destroyed since: stays none
-            auto it = remap_.find(original);
-            Object* target = accept(it != remap_.end() ? it->second : original);
-            if (target) assign(target);
-        }});
+                                 if (!original) return;  // destroyed since: stays none
+                                 auto it = remap_.find(original);
+                                 Object* target =
+                                     accept(it != remap_.end() ? it->second : original);
+                                 if (target) assign(target);
+                             }});
     }
 
 private:
@@ -47,7 +48,8 @@ struct PendingComponent {
 };
 
 SceneNode& CopyTree(Scene& scene, const SceneNode& original, SceneNode* parent,
-                    std::unordered_map<const Object*, Object*>& remap, std::vector<PendingComponent>& components) {
+                    std::unordered_map<const Object*, Object*>& remap,
+                    std::vector<PendingComponent>& components) {
     SceneNode& copy = scene.CreateNode(original.name(), parent);
     copy.SetTag(original.tag());
     copy.SetLayer(original.layer());
@@ -60,7 +62,8 @@ SceneNode& CopyTree(Scene& scene, const SceneNode& original, SceneNode* parent,
         if (c->destroying()) continue;
         const TypeInfo* info = c->typeInfo();
         if (!info || !info->create) {
-            Log::Warning(Str() << "copy of '" << original.Path() << "': skipped a component of an unregistered type");
+            Log::Warning(Str() << "copy of '" << original.Path()
+                               << "': skipped a component of an unregistered type");
             continue;
         }
         Component& cc = copy.AddComponent(info->create());

@@ -144,10 +144,12 @@ void LoadFields(const TypeInfo& type, void* owner, const Json& j, LoadContext& c
 }  // namespace detail
 
 template <typename T>
-    requires detail::IsRecord<T>
+requires detail::IsRecord<T>
 struct FieldCodec<T, void> {
     static constexpr const char* kName = "record";
-    static Json Save(const T& v, SaveContext& ctx) { return detail::SaveFields(RecordType<T>(), &v, ctx); }
+    static Json Save(const T& v, SaveContext& ctx) {
+        return detail::SaveFields(RecordType<T>(), &v, ctx);
+    }
     static void Load(T& v, const Json& j, LoadContext& ctx) {
         detail::LoadFields(RecordType<T>(), &v, j, ctx, "record");
     }
@@ -156,7 +158,7 @@ struct FieldCodec<T, void> {
 // Shared assets (meshes, materials, clips): the name of an asset of the scene, or an inline
 // description such as {"box": [2, 0.02, 0.3]}.
 template <typename T>
-    requires std::is_base_of_v<Asset, T>
+requires std::is_base_of_v<Asset, T>
 struct FieldCodec<std::shared_ptr<T>, void> {
     static constexpr const char* kName = "asset";
     static Json Save(const std::shared_ptr<T>& a, SaveContext&) { return Asset::SaveRef(a.get()); }
@@ -212,8 +214,8 @@ void RegisterComponentType(const char* name) {
 }
 
 // Registers a component type under its class name: one line in its .cpp.
-#define ALOFT_COMPONENT(T)                                                     \
-    namespace {                                                                \
+#define ALOFT_COMPONENT(T)                                                      \
+    namespace {                                                                 \
     const bool kRegistered_##T = (::aloft::RegisterComponentType<T>(#T), true); \
     }
 

@@ -24,8 +24,10 @@ Scene::~Scene() {
 SceneNode& Scene::NewNode(std::string name, SceneNode* parent) {
     nodes_.push_back(std::unique_ptr<SceneNode>(new SceneNode(*this, std::move(name))));
     SceneNode& node = *nodes_.back();
-    if (parent) parent->AttachChild(&node, parent->childCount());
-    else roots_.push_back(&node);
+    if (parent)
+        parent->AttachChild(&node, parent->childCount());
+    else
+        roots_.push_back(&node);
     orderDirty_ = true;
     return node;
 }
@@ -61,7 +63,9 @@ void Scene::RemoveRoot(SceneNode* node) {
     roots_.erase(std::find(roots_.begin(), roots_.end(), node));
 }
 
-void Scene::AddRoot(SceneNode* node, int index) { roots_.insert(roots_.begin() + index, node); }
+void Scene::AddRoot(SceneNode* node, int index) {
+    roots_.insert(roots_.begin() + index, node);
+}
 
 void Scene::Destroy(SceneNode& node) {
     if (node.destroying_) return;
@@ -87,9 +91,12 @@ void Scene::DestroyNow(SceneNode& node) {
     while (!node.children_.empty()) DestroyNow(*node.children_.back());
     for (auto& c : node.components_) c->onDestroy();
     node.components_.clear();
-    if (node.parent_) node.parent_->DetachChild(&node);
-    else RemoveRoot(&node);
-    auto it = std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& p) { return p.get() == &node; });
+    if (node.parent_)
+        node.parent_->DetachChild(&node);
+    else
+        RemoveRoot(&node);
+    auto it =
+        std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& p) { return p.get() == &node; });
     assert(it != nodes_.end());
     // Order of storage does not matter (scene order comes from the tree): swap-remove.
     std::swap(*it, nodes_.back());
@@ -106,7 +113,8 @@ void Scene::FlushDestroyed() {
             if (!c || !c->node_) continue;
             c->onDestroy();
             auto& list = c->node_->components_;
-            list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }));
+            list.erase(std::find_if(list.begin(), list.end(),
+                                    [&](const auto& p) { return p.get() == c; }));
         }
         auto nodes = std::move(pendingNodeDestroy_);
         pendingNodeDestroy_.clear();

@@ -36,7 +36,8 @@ public:
 
     void LoadDocument(const Json& doc, const std::string& file) {
         LoadContext& ctx = NewContext(file, nullptr);
-        if (!doc.is_object()) ctx.FailType("a scene: an object with \"objects\" and \"assets\"", doc);
+        if (!doc.is_object())
+            ctx.FailType("a scene: an object with \"objects\" and \"assets\"", doc);
         for (const auto& [key, value] : doc.items()) {
             if (key != "assets" && key != "objects" && key != "settings" && key != "description") {
                 LoadContext::Scope s(ctx, key);
@@ -45,7 +46,8 @@ public:
         }
         if (doc.contains("settings")) {
             LoadContext::Scope s(ctx, "settings");
-            detail::LoadFields(RecordType<SceneSettings>(), &scene_.sceneSettings(), doc["settings"], ctx, "settings");
+            detail::LoadFields(RecordType<SceneSettings>(), &scene_.sceneSettings(),
+                               doc["settings"], ctx, "settings");
             float step = scene_.sceneSettings().fixedStep;
             if (!(step >= 0.001f && step <= 0.1f)) {
                 LoadContext::Scope f(ctx, "fixedStep");
@@ -70,7 +72,9 @@ public:
     SceneNode& BuildTemplate(std::string_view name, SceneNode* parent) {
         LoadContext& ctx = NewContext(scene_.file(), nullptr);
         const AssetLibrary::Template* t = scene_.assets().FindTemplate(name);
-        if (!t) ctx.Fail("no template named '" + std::string(name) + "' (known: " + scene_.assets().NameList("templates") + ")");
+        if (!t)
+            ctx.Fail("no template named '" + std::string(name) +
+                     "' (known: " + scene_.assets().NameList("templates") + ")");
         LoadContext& tctx = NewContext(t->file, nullptr);
         return BuildFromTemplate(*t, parent, tctx, 0);
     }
@@ -93,7 +97,8 @@ private:
             LoadContext::Scope s(ctx, kind);
             bool plain = kind == "curves" || kind == "ramps" || kind == "templates";
             if (!plain && !AssetLibrary::IsKind(kind))
-                ctx.Fail("unknown asset kind '" + kind + "' (expected meshes, materials, curves, ramps, templates" +
+                ctx.Fail("unknown asset kind '" + kind +
+                         "' (expected meshes, materials, curves, ramps, templates" +
                          std::string(AssetLibrary::IsKind("clips") ? ", clips" : "") + ")");
             if (!entries.is_object()) ctx.FailType("an object of named assets", entries);
             for (const auto& [name, desc] : entries.items()) {
@@ -110,7 +115,8 @@ private:
                     scene_.assets().AddTemplate(name, ReadTemplate(desc, ctx));
                 } else if (auto existing = scene_.assets().Find(kind, name)) {
                     // Template files may share assets; the same name must mean the same thing.
-                    if (existing->source != desc) ctx.Fail("asset '" + name + "' is already defined differently");
+                    if (existing->source != desc)
+                        ctx.Fail("asset '" + name + "' is already defined differently");
                 } else {
                     scene_.assets().Add(kind, name, desc, ctx);
                 }
@@ -121,7 +127,8 @@ private:
     // A template is an inline object description or the path of a template file.
     AssetLibrary::Template ReadTemplate(const Json& desc, LoadContext& ctx) {
         if (desc.is_object()) return {desc, ctx.file, ctx.path};
-        if (!desc.is_string()) ctx.FailType("a template: an object description or a file path", desc);
+        if (!desc.is_string())
+            ctx.FailType("a template: an object description or a file path", desc);
         std::string path = ResolvePath(desc.get<std::string>(), ctx.file);
         Json doc;
         try {
@@ -135,7 +142,9 @@ private:
         for (const auto& [key, v] : doc.items()) {
             if (key != "assets" && key != "object" && key != "description") {
                 LoadContext::Scope s(fctx, key);
-                fctx.Fail("unknown top-level key of a template file (expected assets, object, description)");
+                fctx.Fail(
+                    "unknown top-level key of a template file (expected assets, object, "
+                    "description)");
             }
         }
         if (doc.contains("assets")) {
@@ -153,9 +162,11 @@ private:
         return (fs::path(AssetsRootFor(fromFile)) / p).lexically_normal().string();
     }
 
-    SceneNode& BuildFromTemplate(const AssetLibrary::Template& t, SceneNode* parent, LoadContext& tctx, int depth) {
+    SceneNode& BuildFromTemplate(const AssetLibrary::Template& t, SceneNode* parent,
+                                 LoadContext& tctx, int depth) {
         tctx.path = t.jsonPath;
-        if (depth > kMaxTemplateDepth) tctx.Fail("templates nest too deeply (a template that includes itself?)");
+        if (depth > kMaxTemplateDepth)
+            tctx.Fail("templates nest too deeply (a template that includes itself?)");
         SceneNode& root = BuildObject(t.description, parent, tctx, depth + 1);
         tctx.templateRoot = &root;
         return root;
@@ -163,15 +174,18 @@ private:
 
     SceneNode& BuildObject(const Json& desc, SceneNode* parent, LoadContext& ctx, int depth) {
         if (!desc.is_object()) ctx.FailType("an object description", desc);
-        static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
-                                      "components", "children", "template", "description"};
+        static const char* kKeys[] = {"name",     "tag",      "layer",      "active",
+                                      "position", "rotation", "scale",      "components",
+                                      "children", "template", "description"};
         for (const auto& [key, v] : desc.items()) {
             bool known = false;
             for (const char* k : kKeys) known = known || key == k;
             if (!known) {
                 LoadContext::Scope s(ctx, key);
-                ctx.Fail("unknown key of an object (expected name, tag, layer, active, position, rotation, scale, "
-                         "components, children, template)");
+                ctx.Fail(
+                    "unknown key of an object (expected name, tag, layer, active, position, "
+                    "rotation, scale, "
+                    "components, children, template)");
             }
         }
 
@@ -185,14 +199,16 @@ private:
             AssetLibrary::Template fromFile;
             if (!found) {
                 if (name.find(".json") == std::string::npos)
-                    ctx.Fail("no template named '" + name + "' (known: " + scene_.assets().NameList("templates") + ")");
+                    ctx.Fail("no template named '" + name +
+                             "' (known: " + scene_.assets().NameList("templates") + ")");
                 fromFile = ReadTemplate(t, ctx);
                 found = &fromFile;
             }
             LoadContext& tctx = NewContext(found->file, nullptr);
             node = &BuildFromTemplate(*found, parent, tctx, depth);
         } else {
-            node = &scene_.CreateNode(desc.contains("name") ? ReadName(desc, ctx) : "Object", parent);
+            node =
+                &scene_.CreateNode(desc.contains("name") ? ReadName(desc, ctx) : "Object", parent);
         }
         ApplyObjectFields(*node, desc, ctx, depth);
         return *node;
@@ -306,7 +322,9 @@ void LoadSceneJson(Scene& scene, const Json& document, const std::string& fileFo
     builder.ResolveAll();
 }
 
-void LoadSceneFile(Scene& scene, const std::string& path) { LoadSceneJson(scene, ParseJsonFile(path), path); }
+void LoadSceneFile(Scene& scene, const std::string& path) {
+    LoadSceneJson(scene, ParseJsonFile(path), path);
+}
 
 SceneNode& InstantiateTemplate(Scene& scene, std::string_view templateName, SceneNode* parent) {
     SceneNode* root;

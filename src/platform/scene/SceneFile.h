@@ -18,7 +18,8 @@ void LoadSceneJson(Scene& scene, const Json& document, const std::string& fileFo
 
 // Builds a template asset of the scene ("templates" in the assets) as a new object at run
 // time; its components get onLoad as for any object made at run time.
-SceneNode& InstantiateTemplate(Scene& scene, std::string_view templateName, SceneNode* parent = nullptr);
+SceneNode& InstantiateTemplate(Scene& scene, std::string_view templateName,
+                               SceneNode* parent = nullptr);
 
 // The folder that template and asset paths are relative to: the nearest ancestor folder of
 // `file` named "assets", or the file's own folder.

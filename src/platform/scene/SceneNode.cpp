@@ -15,11 +15,14 @@ const TypeInfo* FindComponentTypeInfo(const std::type_info& type) {
 
 SceneNode::SceneNode(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 
-SceneNode::~SceneNode() { components_.clear(); }
+SceneNode::~SceneNode() {
+    components_.clear();
+}
 
 void SceneNode::SetLayer(int layer) {
     if (layer < 0 || layer >= kLayerCount) {
-        Log::Warning(Str() << "layer " << layer << " of '" << Path() << "' is outside 0..31; clamped");
+        Log::Warning(Str() << "layer " << layer << " of '" << Path()
+                           << "' is outside 0..31; clamped");
         layer = std::clamp(layer, 0, kLayerCount - 1);
     }
     layer_ = layer;
@@ -87,10 +90,14 @@ void SceneNode::SetParent(SceneNode* newParent, bool keepWorldPose) {
     Vec3 worldPos = position();
     Quat worldRot = rotation();
     Vec3 worldScale = lossyScale();
-    if (parent_) parent_->DetachChild(this);
-    else scene_->RemoveRoot(this);
-    if (newParent) newParent->AttachChild(this, newParent->childCount());
-    else scene_->AddRoot(this, static_cast<int>(scene_->roots().size()));
+    if (parent_)
+        parent_->DetachChild(this);
+    else
+        scene_->RemoveRoot(this);
+    if (newParent)
+        newParent->AttachChild(this, newParent->childCount());
+    else
+        scene_->AddRoot(this, static_cast<int>(scene_->roots().size()));
     if (keepWorldPose) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -111,7 +118,9 @@ void SceneNode::DetachChild(SceneNode* child) {
     child->parent_ = nullptr;
 }
 
-Vec3 SceneNode::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vec3 SceneNode::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
 
 Quat SceneNode::rotation() const {
     return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
@@ -177,6 +186,8 @@ Component& SceneNode::AddComponent(std::unique_ptr<Component> component) {
     return ref;
 }
 
-void SceneNode::DestroyComponent(Component& component) { scene_->Destroy(component); }
+void SceneNode::DestroyComponent(Component& component) {
+    scene_->Destroy(component);
+}
 
 }  // namespace aloft

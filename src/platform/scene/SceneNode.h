@@ -57,9 +57,18 @@ public:
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; ++poseVersion_; }
-    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); ++poseVersion_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; ++poseVersion_; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        ++poseVersion_;
+    }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = q.Normalized();
+        ++poseVersion_;
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        ++poseVersion_;
+    }
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
 
     // World pose.

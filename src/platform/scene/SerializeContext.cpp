@@ -18,13 +18,16 @@ Json SaveContext::SaveRef(const Object* target) {
 LoadContext::LoadContext(std::string file_, Scene* scene_, AssetLibrary* assets_)
     : file(std::move(file_)), scene(scene_), assets(assets_) {}
 
-void LoadContext::Fail(const std::string& message) const { throw LoadError(file, path, message); }
+void LoadContext::Fail(const std::string& message) const {
+    throw LoadError(file, path, message);
+}
 
 void LoadContext::FailType(const std::string& expected, const Json& got) const {
     Fail("expected " + expected + ", got " + JsonKindName(got));
 }
 
-LoadContext::Scope::Scope(LoadContext& ctx, std::string_view key) : ctx_(ctx), oldLength_(ctx.path.size()) {
+LoadContext::Scope::Scope(LoadContext& ctx, std::string_view key)
+    : ctx_(ctx), oldLength_(ctx.path.size()) {
     ctx.path = JsonPathJoin(ctx.path, key);
 }
 
@@ -32,7 +35,9 @@ LoadContext::Scope::Scope(LoadContext& ctx, size_t index) : ctx_(ctx), oldLength
     ctx.path = JsonPathJoin(ctx.path, index);
 }
 
-LoadContext::Scope::~Scope() { ctx_.path.resize(oldLength_); }
+LoadContext::Scope::~Scope() {
+    ctx_.path.resize(oldLength_);
+}
 
 namespace {
 
@@ -56,10 +61,12 @@ void LoadContext::LoadRef(const Json& value, std::string kind, Accept accept, As
         for (const auto& [key, v] : value.items()) {
             if (key == "ref") continue;
             Scope s(*this, key);
-            if (key != "component") Fail("unknown key in a reference (expected \"ref\" and \"component\")");
+            if (key != "component")
+                Fail("unknown key in a reference (expected \"ref\" and \"component\")");
             if (!v.is_string()) FailType("a component type name", v);
             componentName = v.get<std::string>();
-            if (!ComponentRegistry::Get().Find(componentName)) Fail("unknown component type '" + componentName + "'");
+            if (!ComponentRegistry::Get().Find(componentName))
+                Fail("unknown component type '" + componentName + "'");
         }
         refPath = value["ref"].get<std::string>();
     } else {
@@ -69,29 +76,36 @@ void LoadContext::LoadRef(const Json& value, std::string kind, Accept accept, As
 
     std::string where = path;
     // The template root is known only once the whole template is built: read it then.
-    deferred_.push_back({path, templateRoot, [this, refPath, componentName, kind, accept, assign, where] {
-        SceneNode* root = templateRoot;
-        SceneNode* node = nullptr;
-        if (refPath == ".") {
-            if (!root) throw LoadError(file, where, "a reference '.' is only allowed inside a template");
-            node = root;
-        } else if (refPath.rfind("./", 0) == 0) {
-            if (!root) throw LoadError(file, where, "a reference starting with './' is only allowed inside a template");
-            node = root->FindChild(std::string_view(refPath).substr(2));
-        } else if (scene) {
-            node = scene->FindPath(refPath);
-        }
-        auto fail = [&](const std::string& m) { throw LoadError(file, where, m); };
-        if (!node) fail("dangling reference: no object at '" + refPath + "'");
-        Object* named = node;
-        if (!componentName.empty()) {
-            named = FindNamedComponent(*node, componentName);
-            if (!named) fail("dangling reference: '" + refPath + "' has no " + componentName);
-        }
-        Object* target = accept(named);
-        if (!target) fail("'" + refPath + "' has no " + kind + " (expected a reference to one)");
-        assign(target);
-    }});
+    deferred_.push_back(
+        {path, templateRoot, [this, refPath, componentName, kind, accept, assign, where] {
+             SceneNode* root = templateRoot;
+             SceneNode* node = nullptr;
+             if (refPath == ".") {
+                 if (!root)
+                     throw LoadError(file, where,
+                                     "a reference '.' is only allowed inside a template");
+                 node = root;
+             } else if (refPath.rfind("./", 0) == 0) {
+                 if (!root)
+                     throw LoadError(
+                         file, where,
+                         "a reference starting with './' is only allowed inside a template");
+                 node = root->FindChild(std::string_view(refPath).substr(2));
+             } else if (scene) {
+                 node = scene->FindPath(refPath);
+             }
+             auto fail = [&](const std::string& m) { throw LoadError(file, where, m); };
+             if (!node) fail("dangling reference: no object at '" + refPath + "'");
+             Object* named = node;
+             if (!componentName.empty()) {
+                 named = FindNamedComponent(*node, componentName);
+                 if (!named) fail("dangling reference: '" + refPath + "' has no " + componentName);
+             }
+             Object* target = accept(named);
+             if (!target)
+                 fail("'" + refPath + "' has no " + kind + " (expected a reference to one)");
+             assign(target);
+         }});
 }
 
 void LoadContext::ResolveDeferred() {

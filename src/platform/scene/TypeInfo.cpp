@@ -31,7 +31,9 @@ ComponentRegistry& ComponentRegistry::Get() {
     return registry;
 }
 
-void ComponentRegistry::Add(std::unique_ptr<TypeInfo> info) { types_.push_back(std::move(info)); }
+void ComponentRegistry::Add(std::unique_ptr<TypeInfo> info) {
+    types_.push_back(std::move(info));
+}
 
 const TypeInfo* ComponentRegistry::Find(std::string_view name) const {
     for (const auto& t : types_)

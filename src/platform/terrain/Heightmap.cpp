@@ -22,9 +22,11 @@ bool Heightmap::LoadPng(const std::string& path, Heightmap& out, std::string& er
         error = "cannot open the file";
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
     // stb reads many formats; only PNG carries 16 bits of height portably, so ask for it.
-    if (bytes.size() < kPngSignature.size() || !std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin())) {
+    if (bytes.size() < kPngSignature.size() ||
+        !std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin())) {
         error = "not a PNG file";
         return false;
     }
@@ -35,19 +37,21 @@ bool Heightmap::LoadPng(const std::string& path, Heightmap& out, std::string& er
         return false;
     }
     if (channels != 1) {
-        error = "expected a greyscale PNG with one channel, got " + std::to_string(channels) + " channels";
+        error = "expected a greyscale PNG with one channel, got " + std::to_string(channels) +
+                " channels";
         return false;
     }
     if (w < 2 || h < 2 || w > kMaxSide || h > kMaxSide) {
-        error = "expected 2 to " + std::to_string(kMaxSide) + " samples a side, got " + std::to_string(w) + " x " +
-                std::to_string(h);
+        error = "expected 2 to " + std::to_string(kMaxSide) + " samples a side, got " +
+                std::to_string(w) + " x " + std::to_string(h);
         return false;
     }
     const bool sixteen = stbi_is_16_bit_from_memory(bytes.data(), length) != 0;
     int channelsInFile = 0;
     // 8-bit images come back scaled to 16 bits (v * 257), so one path serves both.
-    std::unique_ptr<stbi_us, void (*)(void*)> pixels(stbi_load_16_from_memory(bytes.data(), length, &w, &h, &channelsInFile, 1),
-                                                     stbi_image_free);
+    std::unique_ptr<stbi_us, void (*)(void*)> pixels(
+        stbi_load_16_from_memory(bytes.data(), length, &w, &h, &channelsInFile, 1),
+        stbi_image_free);
     if (!pixels) {
         error = std::string("unreadable PNG (") + stbi_failure_reason() + ")";
         return false;
@@ -59,7 +63,8 @@ bool Heightmap::LoadPng(const std::string& path, Heightmap& out, std::string& er
     for (int row = 0; row < h; ++row) {
         const int z = h - 1 - row;  // the top row is the far edge
         for (int x = 0; x < w; ++x)
-            out.values[static_cast<size_t>(z) * w + x] = static_cast<float>(pixels.get()[static_cast<size_t>(row) * w + x]) / 65535.0f;
+            out.values[static_cast<size_t>(z) * w + x] =
+                static_cast<float>(pixels.get()[static_cast<size_t>(row) * w + x]) / 65535.0f;
     }
     return true;
 }

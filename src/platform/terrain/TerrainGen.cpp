@@ -27,7 +27,9 @@ uint64_t SplitMix(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-float Unit(uint64_t bits) { return static_cast<float>(bits >> 40) / static_cast<float>(1ull << 24); }
+float Unit(uint64_t bits) {
+    return static_cast<float>(bits >> 40) / static_cast<float>(1ull << 24);
+}
 
 // Where in the noise a seed looks: an offset in the plane, a slice off the lattice (noise is
 // 0 on integer points) and a permutation. Every seed gives its own continuous terrain.
@@ -44,8 +46,8 @@ struct NoiseFrame {
     }
 
     float Noise(float x, float z, int layer) const {
-        return stb_perlin_noise3_seed(x + offsetX, slice + 7.31f * static_cast<float>(layer), z + offsetZ, 0, 0, 0,
-                                      (permutation + 37 * layer) & 255);
+        return stb_perlin_noise3_seed(x + offsetX, slice + 7.31f * static_cast<float>(layer),
+                                      z + offsetZ, 0, 0, 0, (permutation + 37 * layer) & 255);
     }
 };
 
@@ -87,7 +89,8 @@ float Ridges(const NoiseFrame& f, const TerrainGen::Settings& s, float across, f
 
 std::vector<float> TerrainGen::Generate(const Settings& s) {
     const int nx = std::max(s.samplesX, 2), nz = std::max(s.samplesZ, 2);
-    const float dx = s.extent.x / static_cast<float>(nx - 1), dz = s.extent.y / static_cast<float>(nz - 1);
+    const float dx = s.extent.x / static_cast<float>(nx - 1),
+                dz = s.extent.y / static_cast<float>(nz - 1);
     const NoiseFrame frame(s.seed);
     const float heading = s.ridgeHeading * kDegToRad;
     const float sinH = std::sin(heading), cosH = std::cos(heading);
@@ -100,7 +103,8 @@ std::vector<float> TerrainGen::Generate(const Settings& s) {
         for (int i = 0; i < nx; ++i) {
             const float x = static_cast<float>(i) * dx;
             float v = (1.0f - ridgeAmount) * (0.5f + Hills(frame, s, x, z));
-            if (ridgeAmount > 0.0f) v += ridgeAmount * Ridges(frame, s, x * cosH - z * sinH, x * sinH + z * cosH);
+            if (ridgeAmount > 0.0f)
+                v += ridgeAmount * Ridges(frame, s, x * cosH - z * sinH, x * sinH + z * cosH);
             h[static_cast<size_t>(j) * nx + i] = v;
             lo = std::min(lo, v);
             hi = std::max(hi, v);
@@ -113,7 +117,8 @@ std::vector<float> TerrainGen::Generate(const Settings& s) {
         // The site keeps the height the hills have at its centre, so it sits in the landscape.
         const float ci = std::clamp(s.flatCenter.x / dx, 0.0f, static_cast<float>(nx - 1));
         const float cj = std::clamp(s.flatCenter.y / dz, 0.0f, static_cast<float>(nz - 1));
-        const float level = h[static_cast<size_t>(std::lround(cj)) * nx + static_cast<size_t>(std::lround(ci))];
+        const float level =
+            h[static_cast<size_t>(std::lround(cj)) * nx + static_cast<size_t>(std::lround(ci))];
         const float outer = s.flatRadius + std::max(s.flatBlend, 0.0f);
         for (int j = 0; j < nz; ++j) {
             for (int i = 0; i < nx; ++i) {

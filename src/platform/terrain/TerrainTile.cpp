@@ -22,11 +22,14 @@ namespace {
 constexpr int kMaxOctaves = 12;
 constexpr const char* kMeshSourceKey = "terrainTile";
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Sample indices a side of the drawing mesh: every step-th, and the last edge always.
 std::vector<int> MeshColumns(int samples) {
-    const int step = (samples - 1 + TerrainTile::kMaxMeshSide - 2) / (TerrainTile::kMaxMeshSide - 1);
+    const int step =
+        (samples - 1 + TerrainTile::kMaxMeshSide - 2) / (TerrainTile::kMaxMeshSide - 1);
     std::vector<int> cols;
     for (int i = 0; i < samples - 1; i += step) cols.push_back(i);
     cols.push_back(samples - 1);
@@ -50,7 +53,8 @@ void TerrainTile::onLoad() {
     Build();
     if (auto* renderer = node().GetComponent<MeshRenderer>()) {
         // Unset, or the mesh of the tile this node was copied from.
-        if (!renderer->mesh || renderer->mesh->source.contains(kMeshSourceKey)) renderer->mesh = mesh();
+        if (!renderer->mesh || renderer->mesh->source.contains(kMeshSourceKey))
+            renderer->mesh = mesh();
     }
 }
 
@@ -64,13 +68,15 @@ void TerrainTile::Validate() const {
     if (!heightmap.empty()) return;
     auto range = [&](const char* name, double v, double lo, double hi) {
         if (!(v >= lo && v <= hi))
-            Fail(std::string(name) + " " + (Str() << v).str() + " is outside " + (Str() << lo << ".." << hi).str());
+            Fail(std::string(name) + " " + (Str() << v).str() + " is outside " +
+                 (Str() << lo << ".." << hi).str());
     };
     range("resolution", resolution, 2, kMaxResolution);
     range("octaves", octaves, 1, kMaxOctaves);
     range("roughness", roughness, 0, 1);
     range("ridgeAmount", ridgeAmount, 0, 1);
-    if (!(hillScale > 0.0f) || !(ridgeScale > 0.0f) || !std::isfinite(hillScale) || !std::isfinite(ridgeScale))
+    if (!(hillScale > 0.0f) || !(ridgeScale > 0.0f) || !std::isfinite(hillScale) ||
+        !std::isfinite(ridgeScale))
         Fail("hillScale and ridgeScale must be above 0");
     if (!std::isfinite(ridgeHeading) || !std::isfinite(flatRadius) || !std::isfinite(flatBlend) ||
         !std::isfinite(flatCenter.x) || !std::isfinite(flatCenter.y))
@@ -80,11 +86,15 @@ void TerrainTile::Validate() const {
 void TerrainTile::Build() {
     if (built()) return;
     Validate();
-    const Vec3 axisX = node().rotation() * Vec3::Right(), axisZ = node().rotation() * Vec3::Forward();
-    if (Vec3::Distance(axisX, Vec3::Right()) > 1e-4f || Vec3::Distance(axisZ, Vec3::Forward()) > 1e-4f ||
+    const Vec3 axisX = node().rotation() * Vec3::Right(),
+               axisZ = node().rotation() * Vec3::Forward();
+    if (Vec3::Distance(axisX, Vec3::Right()) > 1e-4f ||
+        Vec3::Distance(axisZ, Vec3::Forward()) > 1e-4f ||
         Vec3::Distance(node().lossyScale(), Vec3::One()) > 1e-4f)
-        Log::Warning(Str() << "TerrainTile on '" << node().Path()
-                           << "': tiles are axis-aligned and unscaled; the node's rotation and scale are ignored");
+        Log::Warning(
+            Str()
+            << "TerrainTile on '" << node().Path()
+            << "': tiles are axis-aligned and unscaled; the node's rotation and scale are ignored");
 
     std::vector<float> unit;
     if (heightmap.empty()) {
@@ -104,13 +114,17 @@ void TerrainTile::Build() {
         unit = TerrainGen::Generate(g);
         samplesX_ = samplesZ_ = resolution;
     } else {
-        const std::string path = (std::filesystem::path(AssetsRootFor(scene().file())) / heightmap).lexically_normal().string();
+        const std::string path = (std::filesystem::path(AssetsRootFor(scene().file())) / heightmap)
+                                     .lexically_normal()
+                                     .string();
         Heightmap map;
         std::string why;
-        if (!Heightmap::LoadPng(path, map, why)) Fail("heightmap '" + heightmap + "' (" + path + "): " + why);
+        if (!Heightmap::LoadPng(path, map, why))
+            Fail("heightmap '" + heightmap + "' (" + path + "): " + why);
         if (map.eightBit)
-            Log::Warning(Str() << "TerrainTile on '" << node().Path() << "': heightmap '" << heightmap
-                               << "' has 8 bits a sample, so slopes show steps; use a 16-bit greyscale PNG");
+            Log::Warning(
+                Str() << "TerrainTile on '" << node().Path() << "': heightmap '" << heightmap
+                      << "' has 8 bits a sample, so slopes show steps; use a 16-bit greyscale PNG");
         unit = std::move(map.values);
         samplesX_ = map.width;
         samplesZ_ = map.depth;
@@ -122,7 +136,9 @@ void TerrainTile::Build() {
     maxHeight_ = *hi;
 }
 
-Vec3 TerrainTile::origin() const { return node().position(); }
+Vec3 TerrainTile::origin() const {
+    return node().position();
+}
 
 bool TerrainTile::Covers(Vec3 p) const {
     const Vec3 o = origin();
@@ -130,10 +146,13 @@ bool TerrainTile::Covers(Vec3 p) const {
 }
 
 float TerrainTile::LocalHeight(float x, float z, float* slopeX, float* slopeZ) const {
-    const float dx = size.x / static_cast<float>(samplesX_ - 1), dz = size.z / static_cast<float>(samplesZ_ - 1);
+    const float dx = size.x / static_cast<float>(samplesX_ - 1),
+                dz = size.z / static_cast<float>(samplesZ_ - 1);
     // Written so that NaN lands on the corner instead of indexing out of range.
-    const float u = (x > 0.0f ? std::min(x, size.x) : 0.0f) / dx, v = (z > 0.0f ? std::min(z, size.z) : 0.0f) / dz;
-    const int i = std::min(static_cast<int>(u), samplesX_ - 2), j = std::min(static_cast<int>(v), samplesZ_ - 2);
+    const float u = (x > 0.0f ? std::min(x, size.x) : 0.0f) / dx,
+                v = (z > 0.0f ? std::min(z, size.z) : 0.0f) / dz;
+    const int i = std::min(static_cast<int>(u), samplesX_ - 2),
+              j = std::min(static_cast<int>(v), samplesZ_ - 2);
     const float fx = u - static_cast<float>(i), fz = v - static_cast<float>(j);
     const size_t row = static_cast<size_t>(j) * samplesX_ + i;
     const float h00 = heights_[row], h10 = heights_[row + 1];
@@ -172,7 +191,8 @@ std::shared_ptr<Mesh> TerrainTile::mesh() const {
     auto m = std::make_shared<Mesh>();
     m->source = Json{{kMeshSourceKey, node().Path()}};
     const std::vector<int> cols = MeshColumns(samplesX_), rows = MeshColumns(samplesZ_);
-    const float dx = size.x / static_cast<float>(samplesX_ - 1), dz = size.z / static_cast<float>(samplesZ_ - 1);
+    const float dx = size.x / static_cast<float>(samplesX_ - 1),
+                dz = size.z / static_cast<float>(samplesZ_ - 1);
     const uint32_t w = static_cast<uint32_t>(cols.size());
     m->vertices.reserve(cols.size() * rows.size());
     m->uvs.reserve(cols.size() * rows.size());

@@ -29,18 +29,20 @@ public:
 
     // --- authored
     std::string heightmap;  // PNG path relative to the scene's assets folder; empty: generated
-    Vec3 size{1000.0f, 200.0f, 1000.0f};  // metres: x extent, height of a full-white sample, z extent
-    int resolution = 257;                 // samples a side when generated, 2..4097
-    int seed = 1;                         // generated terrain
+    Vec3 size{1000.0f, 200.0f,
+              1000.0f};         // metres: x extent, height of a full-white sample, z extent
+    int resolution = 257;       // samples a side when generated, 2..4097
+    int seed = 1;               // generated terrain
     float hillScale = 450.0f;   // metres: wavelength of the broadest hills
     int octaves = 5;            // noise layers, 1..12; each halves the wavelength
     float roughness = 0.35f;    // 0..1: share of each layer kept in the next finer one
     float ridgeAmount = 0.55f;  // 0..1: 0 rolling hills only, 1 ridges only
     float ridgeScale = 500.0f;  // metres between neighbouring ridges
-    float ridgeHeading = 90.0f; // degrees the crests run: 0 along +z, 90 along +x (faces a wind along z)
-    float flatRadius = 50.0f;   // metres: level site for a runway or launch; 0 for none
+    float ridgeHeading =
+        90.0f;  // degrees the crests run: 0 along +z, 90 along +x (faces a wind along z)
+    float flatRadius = 50.0f;         // metres: level site for a runway or launch; 0 for none
     Vec2 flatCenter{500.0f, 500.0f};  // metres from the tile's corner along x and z
-    float flatBlend = 80.0f;    // metres over which the site merges into the hills
+    float flatBlend = 80.0f;          // metres over which the site merges into the hills
 
     void onLoad() override;
     // Builds the height field if it is not built yet (for tiles made in code). Bad fields or a

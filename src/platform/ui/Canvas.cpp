@@ -49,7 +49,9 @@ void Canvas::SetScreenSize(float width, float height) {
     ScreenSizeStore() = {width, height};
 }
 
-Vec2 Canvas::screenSize() { return ScreenSizeStore(); }
+Vec2 Canvas::screenSize() {
+    return ScreenSizeStore();
+}
 
 bool Canvas::isRootCanvas() const {
     for (const SceneNode* n = node().parent(); n; n = n->parent())
@@ -57,13 +59,17 @@ bool Canvas::isRootCanvas() const {
     return true;
 }
 
-bool Canvas::startsLayer() const { return isRootCanvas() || overrideSorting; }
+bool Canvas::startsLayer() const {
+    return isRootCanvas() || overrideSorting;
+}
 
 float Canvas::effectiveScaleFactor() const {
     return scaleFactor > 0.0f && std::isfinite(scaleFactor) ? scaleFactor : 1.0f;
 }
 
-Vec2 Canvas::size() const { return screenSize() / effectiveScaleFactor(); }
+Vec2 Canvas::size() const {
+    return screenSize() / effectiveScaleFactor();
+}
 
 void Canvas::ApplyPose() {
     if (!isRootCanvas()) return;
@@ -80,8 +86,9 @@ void Canvas::ApplyPose() {
 std::vector<Graphic*> Canvas::DrawOrder(const Scene& scene) {
     std::vector<Layer> layers;
     for (const SceneNode* root : scene.roots()) CollectLayers(*root, -1, layers);
-    std::stable_sort(layers.begin(), layers.end(),
-                     [](const Layer& a, const Layer& b) { return a.sortingOrder < b.sortingOrder; });
+    std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) {
+        return a.sortingOrder < b.sortingOrder;
+    });
     std::vector<Graphic*> out;
     for (Layer& l : layers) out.insert(out.end(), l.graphics.begin(), l.graphics.end());
     return out;

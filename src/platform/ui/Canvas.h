@@ -31,8 +31,8 @@ public:
     static constexpr float kDefaultScreenWidth = 1280.0f;
     static constexpr float kDefaultScreenHeight = 720.0f;
 
-    float scaleFactor = 1.0f;      // pixels per canvas unit (high-DPI); 0 or less counts as 1
-    int sortingOrder = 0;          // layers draw in ascending order; higher ones get the pointer first
+    float scaleFactor = 1.0f;  // pixels per canvas unit (high-DPI); 0 or less counts as 1
+    int sortingOrder = 0;      // layers draw in ascending order; higher ones get the pointer first
     bool overrideSorting = false;  // nested canvases only: a layer of its own
 
     // Screen size in pixels; values that are not positive and finite are refused.

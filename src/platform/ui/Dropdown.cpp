@@ -74,8 +74,10 @@ void Dropdown::onLoad() {
 }
 
 void Dropdown::PointerClick() {
-    if (expanded()) Hide();
-    else Show();
+    if (expanded())
+        Hide();
+    else
+        Show();
 }
 
 void Dropdown::Show() {
@@ -102,7 +104,8 @@ void Dropdown::Show() {
     for (int i = 0; i < count; ++i) {
         const std::string& option = options[static_cast<size_t>(i)];
         SceneNode& item = s.CreateNode("Item " + std::to_string(i) + ": " + option, &content);
-        AddRect(item, {0, 1}, {1, 1}, {0.5f, 1}, {0, itemHeight}, {0, -static_cast<float>(i) * itemHeight});
+        AddRect(item, {0, 1}, {1, 1}, {0.5f, 1}, {0, itemHeight},
+                {0, -static_cast<float>(i) * itemHeight});
         AddImage(item, i == value() ? selectedItemColor : itemColor);
         item.AddComponent<Button>().onClick.AddListener([self, i] {
             if (self) self->SelectOption(i);
@@ -156,7 +159,8 @@ void Dropdown::SelectOption(int index) {
 }
 
 void Dropdown::ScrollTo(float scrollbarValue) {
-    if (RectTransform* content = content_.get()) content->anchoredPosition.y = (1.0f - scrollbarValue) * overflow_;
+    if (RectTransform* content = content_.get())
+        content->anchoredPosition.y = (1.0f - scrollbarValue) * overflow_;
 }
 
 void Dropdown::Reflect(Reflection<Dropdown>& r) {

@@ -5,7 +5,9 @@
 
 namespace aloft {
 
-RectTransform* Graphic::rectTransform() const { return node().GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    return node().GetComponent<RectTransform>();
+}
 
 void Graphic::Reflect(Reflection<Graphic>& r) {
     r.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);

@@ -5,7 +5,8 @@
 
 #include "platform/scene/Reflection.h"
 
-ALOFT_ENUM_NAMES(aloft::Image::Type, {"Simple", aloft::Image::Type::Simple}, {"Filled", aloft::Image::Type::Filled});
+ALOFT_ENUM_NAMES(aloft::Image::Type, {"Simple", aloft::Image::Type::Simple},
+                 {"Filled", aloft::Image::Type::Filled});
 ALOFT_ENUM_NAMES(aloft::Image::FillMethod, {"Horizontal", aloft::Image::FillMethod::Horizontal},
                  {"Vertical", aloft::Image::FillMethod::Vertical},
                  {"Radial360", aloft::Image::FillMethod::Radial360});

@@ -19,7 +19,7 @@ public:
     enum class Type { Simple, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
 
-    std::string sprite;  // name of an image asset; empty: a plain coloured rectangle
+    std::string sprite;        // name of an image asset; empty: a plain coloured rectangle
     Type type = Type::Simple;  // "imageType" in scene files, where "type" names the component
     FillMethod fillMethod = FillMethod::Horizontal;
     int fillOrigin = 0;  // see above; out-of-range values read as 0

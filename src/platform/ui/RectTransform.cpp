@@ -14,7 +14,9 @@ namespace {
 
 constexpr Vec2 kCentre{0.5f, 0.5f};
 
-bool Between(float v, float a, float b) { return v >= std::min(a, b) && v <= std::max(a, b); }
+bool Between(float v, float a, float b) {
+    return v >= std::min(a, b) && v <= std::max(a, b);
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ void RectTransform::Layout() {
     if (laidOut_ && (local.x != laidOutAt_.x || local.y != laidOutAt_.y))
         anchoredPosition = Vec2{local.x, local.y} - anchorPoint;
     Vec2 wanted = anchorPoint + anchoredPosition;
-    if (wanted.x != local.x || wanted.y != local.y) node().SetLocalPosition({wanted.x, wanted.y, local.z});
+    if (wanted.x != local.x || wanted.y != local.y)
+        node().SetLocalPosition({wanted.x, wanted.y, local.z});
     laidOutAt_ = wanted;
     laidOut_ = true;
 }

@@ -46,7 +46,7 @@ public:
     Vec2 rectMin();
     // The pivot in world (screen) pixels.
     Vec2 worldPosition();
-    Vec2 worldScale();     // x and y of the node's lossy scale
+    Vec2 worldScale();      // x and y of the node's lossy scale
     float worldRotation();  // degrees counter-clockwise about z, -180..180
     // Lower-left, upper-left, upper-right, lower-right, in world pixels.
     std::array<Vec2, 4> worldCorners();

@@ -6,7 +6,8 @@
 #include "platform/scene/Reflection.h"
 #include "platform/ui/RectTransform.h"
 
-ALOFT_ENUM_NAMES(aloft::Scrollbar::Direction, {"LeftToRight", aloft::Scrollbar::Direction::LeftToRight},
+ALOFT_ENUM_NAMES(aloft::Scrollbar::Direction,
+                 {"LeftToRight", aloft::Scrollbar::Direction::LeftToRight},
                  {"RightToLeft", aloft::Scrollbar::Direction::RightToLeft},
                  {"BottomToTop", aloft::Scrollbar::Direction::BottomToTop},
                  {"TopToBottom", aloft::Scrollbar::Direction::TopToBottom});
@@ -14,7 +15,9 @@ ALOFT_ENUM_NAMES(aloft::Scrollbar::Direction, {"LeftToRight", aloft::Scrollbar::
 namespace aloft {
 
 namespace {
-float& AxisOf(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+float& AxisOf(Vec2& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
 }  // namespace
 
 int Scrollbar::axis() const {
@@ -69,7 +72,9 @@ void Scrollbar::onLoad() {
 
 void Scrollbar::SetFromPointer(Vec2 screenPoint) {
     RectTransform* handle = handleRect.get();
-    RectTransform* track = handle && handle->node().parent() ? handle->node().parent()->GetComponent<RectTransform>() : nullptr;
+    RectTransform* track = handle && handle->node().parent()
+                               ? handle->node().parent()->GetComponent<RectTransform>()
+                               : nullptr;
     if (!track) track = rect();
     if (!track || size_ >= 1.0f) return;  // nothing to scroll
     Vec2 n = track->ScreenToNormalized(screenPoint);

@@ -15,7 +15,9 @@ namespace aloft {
 
 namespace {
 
-float& AxisOf(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+float& AxisOf(Vec2& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
 
 // The rectangle a drag measures along: the handle's or the fill's parent, else the slider.
 RectTransform* Track(RectTransform* handleOrFill) {

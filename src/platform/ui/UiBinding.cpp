@@ -26,7 +26,9 @@ std::string ValueKind(const Json& value) {
 }
 
 Json ConvertValue(const Json& value, const std::string& argType) {
-    double d = value.is_boolean() ? (value.get<bool>() ? 1.0 : 0.0) : value.is_number() ? value.get<double>() : 0.0;
+    double d = value.is_boolean()  ? (value.get<bool>() ? 1.0 : 0.0)
+               : value.is_number() ? value.get<double>()
+                                   : 0.0;
     if (argType == "int") return static_cast<long long>(std::llround(d));
     if (argType == "bool") return d != 0.0;
     return d;
@@ -50,15 +52,19 @@ std::string UiBinding::Problem(const std::string& valueKind) const {
     const TypeInfo* info = ComponentRegistry::Get().Find(component);
     if (!info || !info->isInstance) return "unknown component type '" + component + "'";
     const OperationInfo* op = info->FindOperation(call);
-    if (!op) return component + " has no operation '" + call + "' (operations: " + OperationNames(*info) + ")";
+    if (!op)
+        return component + " has no operation '" + call +
+               "' (operations: " + OperationNames(*info) + ")";
     const std::string& argType = op->argTypeName;
-    if (hasArg && argType.empty()) return "'" + call + "' of " + component + " takes no argument: leave out \"arg\"";
+    if (hasArg && argType.empty())
+        return "'" + call + "' of " + component + " takes no argument: leave out \"arg\"";
     if (!hasArg && !argType.empty()) {
         if (valueKind.empty())
             return "'" + call + "' of " + component + " takes an argument (" + argType +
                    ") and this notification carries no value: give \"arg\"";
         if (!ConvertsFromValue(argType))
-            return "'" + call + "' of " + component + " takes a " + argType + ", which the control's " + valueKind +
+            return "'" + call + "' of " + component + " takes a " + argType +
+                   ", which the control's " + valueKind +
                    " value does not convert to: give \"arg\"";
     }
     return "";
@@ -66,8 +72,8 @@ std::string UiBinding::Problem(const std::string& valueKind) const {
 
 void UiBinding::Invoke(const Component& source, const char* notification, const Json& value) const {
     auto fault = [&](const std::string& what) {
-        Log::Error(Str() << source.node().Path() << ": " << source.typeName() << "." << notification << " -> "
-                         << component << "." << call << ": " << what);
+        Log::Error(Str() << source.node().Path() << ": " << source.typeName() << "." << notification
+                         << " -> " << component << "." << call << ": " << what);
     };
     SceneNode* node = target.get();
     if (!node) return fault("the target object is none or destroyed");
@@ -110,7 +116,8 @@ void UiBinding::Load(UiBinding& b, const Json& j, LoadContext& ctx, const std::s
     b.call = j["call"].get<std::string>();
     b.hasArg = j.contains("arg");
     b.arg = b.hasArg ? j["arg"] : Json();
-    if (std::string problem = b.Problem(valueKind); !problem.empty()) ctx.Fail("UI binding: " + problem);
+    if (std::string problem = b.Problem(valueKind); !problem.empty())
+        ctx.Fail("UI binding: " + problem);
     LoadContext::Scope s(ctx, "target");
     const TypeInfo* info = ComponentRegistry::Get().Find(b.component);
     Handle<SceneNode>* target = &b.target;

@@ -16,10 +16,16 @@ UiControl* UiControl::ForHit(const SceneNode& hit) {
     return nullptr;
 }
 
-bool UiControl::building() const { return !scene().autoLoad(); }
+bool UiControl::building() const {
+    return !scene().autoLoad();
+}
 
-RectTransform* UiControl::rect() const { return node().GetComponent<RectTransform>(); }
+RectTransform* UiControl::rect() const {
+    return node().GetComponent<RectTransform>();
+}
 
-void UiControl::Reflect(Reflection<UiControl>& r) { r.Field("interactable", &UiControl::interactable); }
+void UiControl::Reflect(Reflection<UiControl>& r) {
+    r.Field("interactable", &UiControl::interactable);
+}
 
 }  // namespace aloft

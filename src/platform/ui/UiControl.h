@@ -21,7 +21,8 @@ class SceneNode;
 // the authored state is not an event.
 class UiControl : public Component {
 public:
-    bool interactable = true;  // false: presses still reach onPress/onRelease, the control ignores them
+    bool interactable =
+        true;  // false: presses still reach onPress/onRelease, the control ignores them
 
     bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
 

@@ -16,7 +16,8 @@ namespace aloft {
 
 namespace {
 
-const bool kRegistered = (RegisterSceneSystemFactory("ui", [](Scene& s) { s.AddSystem<UiEventSystem>(); }), true);
+const bool kRegistered =
+    (RegisterSceneSystemFactory("ui", [](Scene& s) { s.AddSystem<UiEventSystem>(); }), true);
 
 // A snapshot: a hook may add or destroy components.
 void RaiseOnNode(SceneNode& node, void (Component::*hook)()) {
@@ -34,7 +35,8 @@ Graphic* UiEventSystem::Raycast(const Scene& scene, Vec2 screenPoint) {
         Graphic* g = *it;
         if (!g->raycastTarget) continue;
         RectTransform* rect = g->rectTransform();
-        if (rect && rect->Contains(screenPoint) && RectMask::Passes(g->node(), screenPoint)) return g;
+        if (rect && rect->Contains(screenPoint) && RectMask::Passes(g->node(), screenPoint))
+            return g;
     }
     return nullptr;
 }
@@ -81,7 +83,8 @@ void UiEventSystem::PointerMove(Scene&, int pointerId, Vec2 screenPoint) {
 }
 
 void UiEventSystem::PointerUp(Scene& scene, int pointerId, Vec2 screenPoint, bool cancelled) {
-    auto it = std::find_if(pointers_.begin(), pointers_.end(), [&](const Pointer& p) { return p.id == pointerId; });
+    auto it = std::find_if(pointers_.begin(), pointers_.end(),
+                           [&](const Pointer& p) { return p.id == pointerId; });
     if (it == pointers_.end()) return;
     Pointer pointer = *it;
     pointers_.erase(it);
@@ -92,7 +95,8 @@ void UiEventSystem::PointerUp(Scene& scene, int pointerId, Vec2 screenPoint, boo
     c->PointerUp(screenPoint);
     if (cancelled || !pointer.control) return;
     Graphic* hit = Raycast(scene, screenPoint);
-    if (hit && UiControl::ForHit(hit->node()) == pointer.control.get()) pointer.control->PointerClick();
+    if (hit && UiControl::ForHit(hit->node()) == pointer.control.get())
+        pointer.control->PointerClick();
 }
 
 void UiEventSystem::ReadTouches(Scene& scene) {
@@ -121,7 +125,8 @@ void UiEventSystem::ReadTouches(Scene& scene) {
     std::vector<Pointer> stale;
     for (const Pointer& p : pointers_)
         if (p.id != kMousePointerId &&
-            std::none_of(touches.begin(), touches.end(), [&](const Input::Touch& t) { return t.fingerId == p.id; }))
+            std::none_of(touches.begin(), touches.end(),
+                         [&](const Input::Touch& t) { return t.fingerId == p.id; }))
             stale.push_back(p);
     for (const Pointer& p : stale) PointerUp(scene, p.id, p.position, true);
 }
@@ -154,6 +159,8 @@ void UiEventSystem::OnUiEvents(Scene& scene) {
     ReadMouse(scene);
 }
 
-void UiEventSystem::OnFrameEnd(Scene& scene) { Canvas::LayoutAll(scene); }
+void UiEventSystem::OnFrameEnd(Scene& scene) {
+    Canvas::LayoutAll(scene);
+}
 
 }  // namespace aloft

@@ -51,8 +51,10 @@ public:
 
     // The value's kind for binding checks: "float", "int", "bool", or "" for none.
     static std::string ValueKind() {
-        if constexpr (sizeof...(Args) == 0) return "";
-        else return (FieldCodec<std::remove_cvref_t<Args>>::kName, ...);
+        if constexpr (sizeof...(Args) == 0)
+            return "";
+        else
+            return (FieldCodec<std::remove_cvref_t<Args>>::kName, ...);
     }
 
 private:
@@ -69,7 +71,8 @@ struct FieldCodec<UiNotification<Args...>> {
         return out;
     }
     static void Load(UiNotification<Args...>& n, const Json& j, LoadContext& ctx) {
-        if (!j.is_array()) ctx.FailType("an array of bindings [{\"target\", \"component\", \"call\"}]", j);
+        if (!j.is_array())
+            ctx.FailType("an array of bindings [{\"target\", \"component\", \"call\"}]", j);
         // Sized first: pending target references keep pointers to the elements.
         n.bindings.clear();
         n.bindings.resize(j.size());

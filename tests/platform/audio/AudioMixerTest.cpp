@@ -24,7 +24,8 @@ std::shared_ptr<AudioClip> Tone(float frequency, int rate = kRate) {
 
 // Renders `seconds` in blocks of 1/60 s the way the AudioSystem drives a voice: the play
 // position advances by block length x pitch x the clip's rate.
-std::vector<float> Render(AudioMixer& mixer, AudioBackend::Voice v, double seconds, float gainAfterHalf = -1.0f) {
+std::vector<float> Render(AudioMixer& mixer, AudioBackend::Voice v, double seconds,
+                          float gainAfterHalf = -1.0f) {
     std::vector<float> out;
     const int blocks = static_cast<int>(std::lround(seconds * 60));
     const int count = mixer.sampleRate() / 60;
@@ -37,7 +38,8 @@ std::vector<float> Render(AudioMixer& mixer, AudioBackend::Voice v, double secon
     return out;
 }
 
-AudioBackend::Voice Playing(std::shared_ptr<AudioClip> clip, float pitch = 1.0f, float gain = 1.0f) {
+AudioBackend::Voice Playing(std::shared_ptr<AudioClip> clip, float pitch = 1.0f,
+                            float gain = 1.0f) {
     AudioBackend::Voice v;
     v.id = 1;
     v.clip = std::move(clip);
@@ -52,8 +54,8 @@ TEST(AudioMixerTest, InverseClampedDistanceGain) {
     struct Case {
         float distance, min, max, gain;
     } cases[] = {
-        {1, 1, 10, 1},      {2, 1, 10, 0.5f},  {5, 1, 10, 0.2f}, {9, 1, 10, 1 / 9.0f}, {20, 1, 10, 0.1f},
-        {0.2f, 1, 10, 1},   {0, 1, 10, 1},     {120, 60, 5000, 0.5f},
+        {1, 1, 10, 1},     {2, 1, 10, 0.5f}, {5, 1, 10, 0.2f}, {9, 1, 10, 1 / 9.0f},
+        {20, 1, 10, 0.1f}, {0.2f, 1, 10, 1}, {0, 1, 10, 1},    {120, 60, 5000, 0.5f},
         {5, 2, 1, 1},  // a maximum below the minimum counts as the minimum
     };
     for (const Case& c : cases)
@@ -66,7 +68,8 @@ TEST(AudioMixerTest, PitchScalesTheFrequencyAtAnyClipRate) {
         float pitch;
         int clipRate;
         double expected;
-    } cases[] = {{1, kRate, 440}, {2, kRate, 880}, {0.5f, kRate, 220}, {1, 22050, 440}, {2, 22050, 880}};
+    } cases[] = {
+        {1, kRate, 440}, {2, kRate, 880}, {0.5f, kRate, 220}, {1, 22050, 440}, {2, 22050, 880}};
     for (const Case& c : cases) {
         AudioMixer mixer(kRate, 1);
         std::vector<float> out = Render(mixer, Playing(Tone(440, c.clipRate), c.pitch), 1.0);
@@ -88,7 +91,7 @@ TEST(AudioMixerTest, ConstantPowerPanIsUnityAtTheCentre) {
     for (float pan : {-1.0f, -0.3f, 0.6f}) {
         AudioMixer::PanGains(pan, l, r);
         EXPECT_NEAR(l * l + r * r, 2.0f, 1e-5f) << pan;
-        EXPECT_EQ(pan < 0, l > r) << pan;
+        EXPECT_EQ(pan<0, l> r) << pan;
     }
 
     AudioMixer mixer(kRate, 2);

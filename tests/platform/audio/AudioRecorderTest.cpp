@@ -66,7 +66,7 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
-// A value of `sox ... stat`: the number after "name:" (names are padded, as in "RMS     amplitude").
+// A value of `sox ... stat`: the number after "name:" (names are padded, as in "RMS amplitude").
 double StatValue(const std::string& text, const std::string& first, const std::string& second) {
     for (size_t at = text.find(first); at != std::string::npos; at = text.find(first, at + 1)) {
         size_t colon = text.find(':', at);
@@ -98,7 +98,8 @@ TEST_F(AudioRecorderTest, LengthIsExactAtAnyFrameRate) {
         int frames;
         float dt;
         size_t expected;
-    } cases[] = {{60, 1.0f / 60, 44100}, {7, 1.0f / 7, 44100}, {144, 1.0f / 144, 44100}, {50, 0.02f, 44100}};
+    } cases[] = {
+        {60, 1.0f / 60, 44100}, {7, 1.0f / 7, 44100}, {144, 1.0f / 144, 44100}, {50, 0.02f, 44100}};
     for (const Case& c : cases) {
         WavFile::Data wav = Record(c.frames, c.dt, 1);
         EXPECT_EQ(wav.samples.size(), c.expected) << c.frames << " frames of " << c.dt << " s";
@@ -121,7 +122,8 @@ TEST_F(AudioRecorderTest, SampleScenePansItsCirclingNoise) {
     WavFile::Data wav = WavFile::Read(path_);
     ASSERT_EQ(wav.samples.size(), 2u * 88200u);
     std::vector<float> firstTenth(wav.samples.begin(), wav.samples.begin() + 2 * 4410);
-    double left = test::Rms(test::Channel(firstTenth, 2, 0)), right = test::Rms(test::Channel(firstTenth, 2, 1));
+    double left = test::Rms(test::Channel(firstTenth, 2, 0)),
+           right = test::Rms(test::Channel(firstTenth, 2, 1));
     // The left channel holds the 2D tone alone (0.3 / √2 RMS); the noise is on the right.
     EXPECT_NEAR(left, 0.3 / std::sqrt(2.0), 0.003);
     EXPECT_GT(right, 1.1 * left);

@@ -29,7 +29,9 @@ protected:
                     objects + "]}");
         f_.Start();
     }
-    AudioSource& Source(const std::string& path) { return *f_.scene().FindPath(path)->GetComponent<AudioSource>(); }
+    AudioSource& Source(const std::string& path) {
+        return *f_.scene().FindPath(path)->GetComponent<AudioSource>();
+    }
     const NullAudioBackend& Heard() { return f_.scene().GetSystem<AudioSystem>()->mirror(); }
     const AudioBackend::Voice& Voice(const std::string& path) {
         const AudioBackend::Voice* v = Heard().Find(Source(path).voiceId());
@@ -92,7 +94,8 @@ TEST_F(AudioSourceTest, PlayPauseStopAndTheEndOfAClip) {
 }
 
 TEST_F(AudioSourceTest, PitchScalesThePlayRateAndAtZeroOrBelowHoldsIt) {
-    Load(R"({"name": "A", "components": [{"type": "AudioSource", "clip": "tone", "loop": true, "pitch": 2}]})");
+    Load(
+        R"({"name": "A", "components": [{"type": "AudioSource", "clip": "tone", "loop": true, "pitch": 2}]})");
     AudioSource& a = Source("A");
     f_.Frames(3, kDt);
     EXPECT_NEAR(a.time(), 6 * kDt, 1e-6);
@@ -112,7 +115,8 @@ TEST_F(AudioSourceTest, PitchScalesThePlayRateAndAtZeroOrBelowHoldsIt) {
 }
 
 TEST_F(AudioSourceTest, ValuesAreClampedAndNaNIsIgnoredWithOneWarning) {
-    Load(R"({"name": "A", "components": [{"type": "AudioSource", "clip": "tone", "volume": 0.5}]})");
+    Load(
+        R"({"name": "A", "components": [{"type": "AudioSource", "clip": "tone", "volume": 0.5}]})");
     AudioSource& a = Source("A");
     a.SetVolume(2.0f);
     EXPECT_EQ(a.volume(), 1.0f);
@@ -146,7 +150,8 @@ TEST_F(AudioSourceTest, ValuesAreClampedAndNaNIsIgnoredWithOneWarning) {
 }
 
 TEST_F(AudioSourceTest, MasterVolumeScalesEverySourceAndZeroSilencesThem) {
-    Load(R"({"name": "A", "components": [{"type": "AudioSource", "clip": "tone", "loop": true, "volume": 0.5}]})");
+    Load(
+        R"({"name": "A", "components": [{"type": "AudioSource", "clip": "tone", "loop": true, "volume": 0.5}]})");
     AudioListener::volume = 0.5f;
     f_.Frames(1, kDt);
     EXPECT_FLOAT_EQ(Voice("A").gain, 0.25f);
@@ -183,7 +188,7 @@ TEST_F(AudioSourceTest, PositionalSourcesFadeWithDistanceAndPanAlongTheListeners
     EXPECT_FLOAT_EQ(Voice("Right").pan, 1.0f);
     EXPECT_FLOAT_EQ(Voice("Half").gain, 0.75f);  // halfway between 1 and 0.5
     EXPECT_FLOAT_EQ(Voice("Half").pan, 0.5f);
-    EXPECT_FLOAT_EQ(Voice("Flat").gain, 1.0f);   // 2D: no fading
+    EXPECT_FLOAT_EQ(Voice("Flat").gain, 1.0f);  // 2D: no fading
     EXPECT_FLOAT_EQ(Voice("Flat").pan, 0.0f);
 
     // Turned to face -z, the listener hears the source on its left.

@@ -25,8 +25,9 @@ namespace fs = std::filesystem;
 class ClipAssetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("aloft-clips-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("aloft-clips-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_ / "sounds");
         ctx_.file = (dir_ / "scene.json").string();
     }
@@ -42,7 +43,8 @@ protected:
 };
 
 TEST_F(ClipAssetsTest, GeneratedClipsFollowTheirDescription) {
-    auto tone = Load(R"({"tone": {"frequency": 880, "seconds": 0.5, "shape": "triangle"}, "gain": 0.5})");
+    auto tone =
+        Load(R"({"tone": {"frequency": 880, "seconds": 0.5, "shape": "triangle"}, "gain": 0.5})");
     ASSERT_TRUE(tone);
     EXPECT_EQ(tone->sampleRate, 44100);
     EXPECT_EQ(tone->frameCount(), 22050);
@@ -55,11 +57,14 @@ TEST_F(ClipAssetsTest, GeneratedClipsFollowTheirDescription) {
 
     auto noise = Load(R"({"noise": {"seconds": 2, "color": "pink", "seed": 5}})");
     EXPECT_EQ(noise->frameCount(), 88200);
-    EXPECT_EQ(noise->samples, Load(R"({"noise": {"seconds": 2, "color": "pink", "seed": 5}})")->samples);
+    EXPECT_EQ(noise->samples,
+              Load(R"({"noise": {"seconds": 2, "color": "pink", "seed": 5}})")->samples);
 
-    auto engine = Load(R"({"engine": {"frequency": 60, "harmonics": [1, 0.5, 0.25], "roughness": 0.2}})");
+    auto engine =
+        Load(R"({"engine": {"frequency": 60, "harmonics": [1, 0.5, 0.25], "roughness": 0.2}})");
     EXPECT_EQ(engine->frameCount(), 44100);
-    EXPECT_NEAR(test::DftMagnitude(engine->samples, 120, 44100) / test::DftMagnitude(engine->samples, 60, 44100),
+    EXPECT_NEAR(test::DftMagnitude(engine->samples, 120, 44100) /
+                    test::DftMagnitude(engine->samples, 60, 44100),
                 0.5, 0.05);
 }
 
@@ -68,7 +73,8 @@ TEST_F(ClipAssetsTest, WavFilesAreReadRelativeToTheirSceneAndMixedToMono) {
     const int rate = 22050, frames = 2205;
     std::vector<float> stereo;
     for (int i = 0; i < frames; ++i) {
-        stereo.push_back(0.8f * static_cast<float>(std::sin(2 * std::numbers::pi * 441 * i / rate)));
+        stereo.push_back(0.8f *
+                         static_cast<float>(std::sin(2 * std::numbers::pi * 441 * i / rate)));
         stereo.push_back(0.0f);
     }
     ASSERT_TRUE(WavFile::Write16((dir_ / "sounds" / "stereo.wav").string(), stereo, rate, 2));
@@ -76,7 +82,8 @@ TEST_F(ClipAssetsTest, WavFilesAreReadRelativeToTheirSceneAndMixedToMono) {
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->sampleRate, rate);
     ASSERT_EQ(clip->frameCount(), frames);
-    for (int i = 0; i < frames; i += 97) EXPECT_NEAR(clip->samples[size_t(i)], stereo[size_t(2 * i)] / 2, 1e-4f);
+    for (int i = 0; i < frames; i += 97)
+        EXPECT_NEAR(clip->samples[size_t(i)], stereo[size_t(2 * i)] / 2, 1e-4f);
     EXPECT_NEAR(test::ZeroCrossingFrequency(clip->samples, rate), 441, 0.01);
 
     // 32-bit float, mono, with a gain and an absolute path.
@@ -116,7 +123,8 @@ TEST_F(ClipAssetsTest, BadDescriptionsNameTheirPlace) {
         {R"({"wav": "sounds/missing.wav"})", "/wav", "missing.wav: cannot open"},
         {R"({"wav": "sounds/text.wav"})", "/wav", "text.wav: not a WAV file"},
         {R"({"wav": "sounds/8bit.wav"})", "/wav", "8bit.wav: unsupported sample format"},
-        {R"({"wav": "sounds/text.wav", "sampleRate": 8000})", "/sampleRate", "keeps the sample rate"},
+        {R"({"wav": "sounds/text.wav", "sampleRate": 8000})", "/sampleRate",
+         "keeps the sample rate"},
         {R"({"wav": 3})", "/wav", "the path of a WAV file"},
         {R"(440)", "", "a clip"},
     };
@@ -150,9 +158,11 @@ TEST(ClipAssetsSceneTest, SceneErrorsCarryTheFullJsonPath) {
             EXPECT_EQ(e.jsonPath(), path);
         }
     };
-    expectError(R"({"assets": {"clips": {"beep": {"tone": {"frequency": -1}}}}})", "/assets/clips/beep/tone/frequency");
-    expectError(R"({"objects": [{"components": [{"type": "AudioSource", "clip": {"noise": {"color": 1}}}]}]})",
-                "/objects/0/components/0/clip/noise/color");
+    expectError(R"({"assets": {"clips": {"beep": {"tone": {"frequency": -1}}}}})",
+                "/assets/clips/beep/tone/frequency");
+    expectError(
+        R"({"objects": [{"components": [{"type": "AudioSource", "clip": {"noise": {"color": 1}}}]}]})",
+        "/objects/0/components/0/clip/noise/color");
     expectError(R"({"objects": [{"components": [{"type": "AudioSource", "clip": "nope"}]}]})",
                 "/objects/0/components/0/clip");
 }

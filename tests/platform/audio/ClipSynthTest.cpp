@@ -13,15 +13,17 @@ using Shape = ClipSynth::Shape;
 using Color = ClipSynth::NoiseColor;
 constexpr int kRate = 44100;
 
-double SeamStep(const std::vector<float>& s) { return std::fabs(double(s.front()) - s.back()); }
+double SeamStep(const std::vector<float>& s) {
+    return std::fabs(double(s.front()) - s.back());
+}
 
 TEST(ClipSynthTest, TonesHaveTheirFrequencyAndWholePeriods) {
     struct Case {
         Shape shape;
         float frequency, seconds, expected;
     } cases[] = {
-        {Shape::Sine, 880, 1, 880},      {Shape::Square, 440, 1, 440},   {Shape::Saw, 220, 0.5f, 220},
-        {Shape::Triangle, 1000, 1, 1000},
+        {Shape::Sine, 880, 1, 880},     {Shape::Square, 440, 1, 440},
+        {Shape::Saw, 220, 0.5f, 220},   {Shape::Triangle, 1000, 1, 1000},
         {Shape::Sine, 100.3f, 1, 100},   // moved to the nearest whole number of periods
         {Shape::Sine, 440, 0.01f, 400},  // 441 frames hold 4 periods
     };
@@ -40,7 +42,8 @@ TEST(ClipSynthTest, ShapesAreBandLimitedBelowHalfTheRate) {
     // A 5 kHz square keeps only its 1st and 3rd harmonics under 22.05 kHz...
     std::vector<float> s = ClipSynth::Tone(5000, 0.1f, Shape::Square, kRate);
     EXPECT_GT(test::DftMagnitude(s, 15000, kRate), 0.05);
-    // ...and nothing folds back from the 5th or 7th (25 and 35 kHz would alias to 19.1 and 9.1 kHz).
+    // ...and nothing folds back from the 5th or 7th (25 and 35 kHz would alias to 19.1 and 9.1
+    // kHz).
     EXPECT_LT(test::DftMagnitude(s, 9100, kRate), 1e-4);
     EXPECT_LT(test::DftMagnitude(s, 19100, kRate), 1e-4);
 }
@@ -63,7 +66,8 @@ TEST(ClipSynthTest, NoiseLoopsWithoutAJumpAndFollowsItsColour) {
     // Brown noise is smooth: a plain cut at the loop would be a jump far above its steps.
     std::vector<float> brown = ClipSynth::Noise(1, Color::Brown, 7, kRate);
     double meanStep = 0.0;
-    for (size_t i = 1; i < brown.size(); ++i) meanStep += std::fabs(double(brown[i]) - brown[i - 1]);
+    for (size_t i = 1; i < brown.size(); ++i)
+        meanStep += std::fabs(double(brown[i]) - brown[i - 1]);
     meanStep /= double(brown.size());
     EXPECT_LT(SeamStep(brown), 6.0 * meanStep);
 }
@@ -83,8 +87,10 @@ TEST(ClipSynthTest, EngineHasItsHarmonicsAndLoops) {
 }
 
 TEST(ClipSynthTest, SameArgumentsGiveTheSameSamples) {
-    EXPECT_EQ(ClipSynth::Noise(0.5f, Color::Pink, 3, kRate), ClipSynth::Noise(0.5f, Color::Pink, 3, kRate));
-    EXPECT_NE(ClipSynth::Noise(0.5f, Color::Pink, 3, kRate), ClipSynth::Noise(0.5f, Color::Pink, 4, kRate));
+    EXPECT_EQ(ClipSynth::Noise(0.5f, Color::Pink, 3, kRate),
+              ClipSynth::Noise(0.5f, Color::Pink, 3, kRate));
+    EXPECT_NE(ClipSynth::Noise(0.5f, Color::Pink, 3, kRate),
+              ClipSynth::Noise(0.5f, Color::Pink, 4, kRate));
     EXPECT_EQ(ClipSynth::Engine(80, {1, 0.3f}, 0.5f, 0.2f, 9, kRate),
               ClipSynth::Engine(80, {1, 0.3f}, 0.5f, 0.2f, 9, kRate));
 }

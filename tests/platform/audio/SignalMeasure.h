@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <cstddef>
+#include <numbers>
 #include <vector>
 
 namespace aloft::test {
 
 // Every `stride`-th sample from `offset`: one channel of interleaved samples.
-inline std::vector<float> Channel(const std::vector<float>& interleaved, size_t stride, size_t offset = 0) {
+inline std::vector<float> Channel(const std::vector<float>& interleaved, size_t stride,
+                                  size_t offset = 0) {
     std::vector<float> out;
     for (size_t i = offset; i < interleaved.size(); i += stride) out.push_back(interleaved[i]);
     return out;

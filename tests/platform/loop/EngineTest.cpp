@@ -74,7 +74,9 @@ public:
     static void Reflect(Reflection<LoopProbe>& r) { r.Field("label", &LoopProbe::label); }
 
 private:
-    void Note(const char* hook) { SharedTrace().push_back(std::string(hook) + " " + node().name()); }
+    void Note(const char* hook) {
+        SharedTrace().push_back(std::string(hook) + " " + node().name());
+    }
 };
 
 ALOFT_COMPONENT(LoopProbe)
@@ -124,8 +126,9 @@ TEST_F(EngineTest, StartLoadsEverythingInSceneOrderBeforeAnyStart) {
     EXPECT_TRUE(TakeTrace().empty()) << "nothing runs while the scene is being built";
 
     f.Start();
-    EXPECT_EQ(TakeTrace(), (Trace{"system loaded", "load A", "load A", "load A1", "load A1a", "load A2", "load B",
-                                  "start A", "start A", "start A1", "start A1a", "start A2", "start B"}));
+    EXPECT_EQ(TakeTrace(), (Trace{"system loaded", "load A", "load A", "load A1", "load A1a",
+                                  "load A2", "load B", "start A", "start A", "start A1",
+                                  "start A1a", "start A2", "start B"}));
 }
 
 TEST_F(EngineTest, AFrameRunsInputUiStepsFrameHooksThenFrameEnd) {
@@ -138,8 +141,9 @@ TEST_F(EngineTest, AFrameRunsInputUiStepsFrameHooksThenFrameEnd) {
     TakeTrace();
 
     f.engine.Frame(0.04f);
-    EXPECT_EQ(TakeTrace(), (Trace{"input", "system ui", "step P", "step Q", "system step", "step P", "step Q",
-                                  "system step", "frame P", "frame Q", "late P", "late Q", "system end"}));
+    EXPECT_EQ(TakeTrace(),
+              (Trace{"input", "system ui", "step P", "step Q", "system step", "step P", "step Q",
+                     "system step", "frame P", "frame Q", "late P", "late Q", "system end"}));
     // Inside a step the step is the delta; the frame's own delta is back for onFrame.
     EXPECT_EQ(p.stepDeltas, (std::vector<float>{0.02f, 0.02f}));
     EXPECT_EQ(p.frameDeltas, (std::vector<float>{0.04f}));
@@ -190,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"At25fps", 1.0f / 25, 25, 1, {2, 2, 2, 2}, 50, 0.04f, 1.0},
                       StepCase{"At100fps", 1.0f / 100, 100, 1, {0, 1, 0, 1}, 50, 0.01f, 1.0},
                       StepCase{"StallAddsAtMostAQuarterSecond", 1.0f, 1, 1, {12}, 12, 0.25f, 0.25},
-                      StepCase{"TimeScale2", 1.0f / 60, 60, 2, {1, 2, 2, 1, 2, 2}, 100, 2.0f / 60, 2.0},
+                      StepCase{
+                          "TimeScale2", 1.0f / 60, 60, 2, {1, 2, 2, 1, 2, 2}, 100, 2.0f / 60, 2.0},
                       StepCase{"TimeScale0", 1.0f / 60, 60, 0, {0, 0, 0}, 0, 0.0f, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -210,8 +215,9 @@ TEST_F(EngineTest, ObjectsMadeAtRunTimeLoadAtOnceAndStartBeforeTheirFirstHook) {
     };
     TakeTrace();
     f.engine.Frame(0.04f);
-    EXPECT_EQ(TakeTrace(), (Trace{"step Maker", "load Made", "start Made", "step Maker", "step Made",
-                                  "frame Maker", "frame Made", "late Maker", "late Made"}));
+    EXPECT_EQ(TakeTrace(),
+              (Trace{"step Maker", "load Made", "start Made", "step Maker", "step Made",
+                     "frame Maker", "frame Made", "late Maker", "late Made"}));
 
     // A copy made in onFrame: loaded with the copied fields, no hooks until the next frame
     // starts it.
@@ -223,11 +229,12 @@ TEST_F(EngineTest, ObjectsMadeAtRunTimeLoadAtOnceAndStartBeforeTheirFirstHook) {
     f.engine.Frame(0.02f);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->labelAtLoad, "copied");
-    EXPECT_EQ(TakeTrace(), (Trace{"step Maker", "step Made", "frame Maker", "load Proto", "frame Made",
-                                  "late Maker", "late Made"}));
+    EXPECT_EQ(TakeTrace(), (Trace{"step Maker", "step Made", "frame Maker", "load Proto",
+                                  "frame Made", "late Maker", "late Made"}));
     f.engine.Frame(0.02f);
-    EXPECT_EQ(TakeTrace(), (Trace{"start Proto", "step Maker", "step Made", "step Proto", "frame Maker",
-                                  "frame Made", "frame Proto", "late Maker", "late Made", "late Proto"}));
+    EXPECT_EQ(TakeTrace(),
+              (Trace{"start Proto", "step Maker", "step Made", "step Proto", "frame Maker",
+                     "frame Made", "frame Proto", "late Maker", "late Made", "late Proto"}));
 }
 
 TEST_F(EngineTest, ATemplateMadeAtRunTimeLoadsOnlyOnceFullyBuilt) {
@@ -266,13 +273,15 @@ TEST_F(EngineTest, DestroyWaitsForTheFrameEndAndTakesTheChildren) {
     EXPECT_TRUE(aliveInFrame);
     EXPECT_TRUE(system.watchedAliveAtFrameEnd);
     // Marked objects get no further hooks; onDestroy runs after the systems' frame end.
-    EXPECT_EQ(TakeTrace(), (Trace{"system ui", "step P", "step C", "step K", "system step", "frame P", "frame C",
-                                  "frame K", "late K", "system end", "destroy C", "destroy P"}));
+    EXPECT_EQ(TakeTrace(),
+              (Trace{"system ui", "step P", "step C", "step K", "system step", "frame P", "frame C",
+                     "frame K", "late K", "system end", "destroy C", "destroy P"}));
     EXPECT_TRUE(p.IsNone());
     EXPECT_TRUE(c.IsNone());
     EXPECT_EQ(s.nodeCount(), 1);
     f.engine.Frame(0.02f);
-    EXPECT_EQ(TakeTrace(), (Trace{"system ui", "step K", "system step", "frame K", "late K", "system end"}));
+    EXPECT_EQ(TakeTrace(),
+              (Trace{"system ui", "step K", "system step", "frame K", "late K", "system end"}));
 }
 
 TEST_F(EngineTest, InactiveObjectsAndDisabledComponentsGetNoHooks) {
@@ -291,8 +300,8 @@ TEST_F(EngineTest, InactiveObjectsAndDisabledComponentsGetNoHooks) {
     EXPECT_EQ(TakeTrace(), (Trace{"load Hidden"})) << "first activation loads at once";
     disabled.SetEnabled(true);
     f.engine.Frame(0.02f);
-    EXPECT_EQ(TakeTrace(), (Trace{"start Hidden", "start Off", "step Hidden", "step Off", "frame Hidden",
-                                  "frame Off", "late Hidden", "late Off"}));
+    EXPECT_EQ(TakeTrace(), (Trace{"start Hidden", "start Off", "step Hidden", "step Off",
+                                  "frame Hidden", "frame Off", "late Hidden", "late Off"}));
 
     hidden.SetActive(false);
     disabled.SetEnabled(false);
@@ -300,11 +309,13 @@ TEST_F(EngineTest, InactiveObjectsAndDisabledComponentsGetNoHooks) {
     EXPECT_TRUE(TakeTrace().empty());
     hidden.SetActive(true);
     f.engine.Frame(0.02f);
-    EXPECT_EQ(TakeTrace(), (Trace{"step Hidden", "frame Hidden", "late Hidden"})) << "loaded and started once";
+    EXPECT_EQ(TakeTrace(), (Trace{"step Hidden", "frame Hidden", "late Hidden"}))
+        << "loaded and started once";
 }
 
 TEST_F(EngineTest, ReloadBuildsAFreshSceneAndABadFileKeepsTheOldOne) {
-    const std::string path = ::testing::TempDir() + "aloft_engine_reload_" + std::to_string(getpid()) + ".json";
+    const std::string path =
+        ::testing::TempDir() + "aloft_engine_reload_" + std::to_string(getpid()) + ".json";
     auto write = [&](const char* text) { std::ofstream(path, std::ios::binary) << text; };
     write(R"({"objects": [{"name": "A", "components": [{"type": "HookRecorder"}]}]})");
     f.engine.LoadScene(path);

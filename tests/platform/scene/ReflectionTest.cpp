@@ -161,7 +161,9 @@ TEST(ReflectionTest, DumpShowsEveryFieldAndReadsBackTheSame) {
     copy.erase("setterCalls");
     copy.erase("peer");  // B in the copy has no Everything
     copy["type"] = "Everything";
-    Json doc = {{"objects", {{{"name", "A"}, {"components", {copy}}}, {{"name", "B"}, {"children", {{{"name", "C"}}}}}}}};
+    Json doc = {{"objects",
+                 {{{"name", "A"}, {"components", {copy}}},
+                  {{"name", "B"}, {"children", {{{"name", "C"}}}}}}}};
     test::SceneFixture g;
     Scene& s2 = g.NewScene();
     LoadSceneJson(s2, doc, "copy.json");

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/LoadError.h"
+#include "platform/debug/HookRecorder.h"
 #include "platform/debug/Spawner.h"
 #include "platform/debug/Spinner.h"
-#include "platform/debug/HookRecorder.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneDump.h"
@@ -40,7 +40,8 @@ TEST(SceneFileTest, TemplatesFromFilesAndInlineWithOverrides) {
     EXPECT_EQ(Field(left, "Spawner", "prefab"), (Json{{"ref", "Left/Hand"}}));
     EXPECT_EQ(Field(s.FindPath("Right"), "Spawner", "prefab"), (Json{{"ref", "Right/Hand"}}));
     EXPECT_EQ(s.FindPath("Right")->tag(), "Other");
-    EXPECT_EQ(Field(s.FindPath("Nest/Inner"), "Spawner", "prefab"), (Json{{"ref", "Nest/Inner/Hand"}}));
+    EXPECT_EQ(Field(s.FindPath("Nest/Inner"), "Spawner", "prefab"),
+              (Json{{"ref", "Nest/Inner/Hand"}}));
     EXPECT_FLOAT_EQ(s.FindPath("Right")->GetComponent<Spinner>()->degreesPerSecond, 10.0f);
 
     // A template can also be built at run time.
@@ -91,45 +92,62 @@ TEST_P(BadSceneTest, StopsTheLoadWithOneClearError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSceneTest,
     ::testing::Values(
-        BadScene{"Syntax", R"({"objects": [ {"name": "a",, } ]})", "", "JSON syntax error at line 1"},
+        BadScene{"Syntax", R"({"objects": [ {"name": "a",, } ]})", "",
+                 "JSON syntax error at line 1"},
         BadScene{"NotAnObject", "[1, 2]", "", "expected a scene"},
         BadScene{"TopLevelKey", R"({"object": []})", "/object", "unknown top-level key"},
-        BadScene{"ObjectsNotArray", R"({"objects": {}})", "/objects", "expected an array of objects"},
-        BadScene{"ObjectKey", R"({"objects": [{"nam": "a"}]})", "/objects/0/nam", "unknown key of an object"},
+        BadScene{"ObjectsNotArray", R"({"objects": {}})", "/objects",
+                 "expected an array of objects"},
+        BadScene{"ObjectKey", R"({"objects": [{"nam": "a"}]})", "/objects/0/nam",
+                 "unknown key of an object"},
         BadScene{"UnknownComponent", R"({"objects": [{"components": [{"type": "Nope"}]}]})",
                  "/objects/0/components/0/type", "unknown component type 'Nope'"},
         BadScene{"MissingType", R"({"objects": [{"components": [{"degreesPerSecond": 1}]}]})",
                  "/objects/0/components/0", "expected a component"},
-        BadScene{"UnknownField", R"({"objects": [{"components": [{"type": "Spinner", "rate": 1}]}]})",
+        BadScene{"UnknownField",
+                 R"({"objects": [{"components": [{"type": "Spinner", "rate": 1}]}]})",
                  "/objects/0/components/0/rate", "unknown field 'rate' of Spinner"},
-        BadScene{"StateField", R"({"objects": [{"components": [{"type": "HookRecorder", "loadCount": 1}]}]})",
+        BadScene{"StateField",
+                 R"({"objects": [{"components": [{"type": "HookRecorder", "loadCount": 1}]}]})",
                  "/objects/0/components/0/loadCount", "computed state"},
-        BadScene{"WrongType", R"({"objects": [{"components": [{"type": "Spinner", "degreesPerSecond": "x"}]}]})",
+        BadScene{"WrongType",
+                 R"({"objects": [{"components": [{"type": "Spinner", "degreesPerSecond": "x"}]}]})",
                  "/objects/0/components/0/degreesPerSecond", "expected a number, got a string"},
         BadScene{"WrongVector", R"({"objects": [{"position": [1, 2]}]})", "/objects/0/position",
                  "expected an array of 3 numbers"},
-        BadScene{"IntNotWhole", R"({"objects": [{"components": [{"type": "Spawner", "maxAlive": 1.5}]}]})",
+        BadScene{"IntNotWhole",
+                 R"({"objects": [{"components": [{"type": "Spawner", "maxAlive": 1.5}]}]})",
                  "/objects/0/components/0/maxAlive", "whole number"},
         BadScene{"Layer", R"({"objects": [{"layer": 32}]})", "/objects/0/layer", "0..31"},
-        BadScene{"Dangling", R"({"objects": [{"components": [{"type": "Spawner", "prefab": {"ref": "No/Where"}}]}]})",
-                 "/objects/0/components/0/prefab", "dangling reference: no object at 'No/Where'"},
-        BadScene{"WrongComponentRef",
-                 R"({"objects": [{"name": "A", "components": [{"type": "Spawner", "prefab": {"ref": "A", "component": "Spinner"}}]}]})",
-                 "/objects/0/components/0/prefab", "'A' has no Spinner"},
-        BadScene{"RelativeOutsideTemplate", R"({"objects": [{"components": [{"type": "Spawner", "prefab": "./x"}]}]})",
+        BadScene{
+            "Dangling",
+            R"({"objects": [{"components": [{"type": "Spawner", "prefab": {"ref": "No/Where"}}]}]})",
+            "/objects/0/components/0/prefab", "dangling reference: no object at 'No/Where'"},
+        BadScene{
+            "WrongComponentRef",
+            R"({"objects": [{"name": "A", "components": [{"type": "Spawner", "prefab": {"ref": "A", "component": "Spinner"}}]}]})",
+            "/objects/0/components/0/prefab", "'A' has no Spinner"},
+        BadScene{"RelativeOutsideTemplate",
+                 R"({"objects": [{"components": [{"type": "Spawner", "prefab": "./x"}]}]})",
                  "/objects/0/components/0/prefab", "only allowed inside a template"},
-        BadScene{"MissingTemplate", R"({"objects": [{"template": "ghost"}]})", "/objects/0/template",
-                 "no template named 'ghost'"},
-        BadScene{"MissingTemplateFile", R"({"objects": [{"template": "ghost.json"}]})", "/objects/0/template",
-                 "cannot load template file"},
-        BadScene{"AssetKind", R"({"assets": {"sounds": {}}})", "/assets/sounds", "unknown asset kind"},
-        BadScene{"CurveKey", R"({"assets": {"curves": {"c": [[0]]}}})", "/assets/curves/c/0", "expected a key"},
-        BadScene{"FixedStep", R"({"settings": {"fixedStep": 0}})", "/settings/fixedStep", "between 0.001 and 0.1"},
-        BadScene{"SelfTemplate", R"({"assets": {"templates": {"t": {"template": "t"}}}, "objects": [{"template": "t"}]})",
-                 "/assets/templates/t", "nest too deeply"},
-        BadScene{"SelfTemplateChild",
-                 R"({"assets": {"templates": {"t": {"children": [{"template": "t"}]}}}, "objects": [{"template": "t"}]})",
-                 "/assets/templates/t", "nest too deeply"}),
+        BadScene{"MissingTemplate", R"({"objects": [{"template": "ghost"}]})",
+                 "/objects/0/template", "no template named 'ghost'"},
+        BadScene{"MissingTemplateFile", R"({"objects": [{"template": "ghost.json"}]})",
+                 "/objects/0/template", "cannot load template file"},
+        BadScene{"AssetKind", R"({"assets": {"sounds": {}}})", "/assets/sounds",
+                 "unknown asset kind"},
+        BadScene{"CurveKey", R"({"assets": {"curves": {"c": [[0]]}}})", "/assets/curves/c/0",
+                 "expected a key"},
+        BadScene{"FixedStep", R"({"settings": {"fixedStep": 0}})", "/settings/fixedStep",
+                 "between 0.001 and 0.1"},
+        BadScene{
+            "SelfTemplate",
+            R"({"assets": {"templates": {"t": {"template": "t"}}}, "objects": [{"template": "t"}]})",
+            "/assets/templates/t", "nest too deeply"},
+        BadScene{
+            "SelfTemplateChild",
+            R"({"assets": {"templates": {"t": {"children": [{"template": "t"}]}}}, "objects": [{"template": "t"}]})",
+            "/assets/templates/t", "nest too deeply"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneFileTest, ABadSceneNeverReplacesTheRunningOne) {

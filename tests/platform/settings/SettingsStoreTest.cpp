@@ -334,7 +334,8 @@ TEST_F(SettingsStoreTest, KilledWriterNeverLeavesATornFile) {
         ::close(progress[1]);
         char first = 0;
         const bool wrote = ::read(progress[0], &first, 1) == 1;
-        if (wrote) std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicroseconds(rng)));
+        if (wrote)
+            std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicroseconds(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -8,7 +8,9 @@ namespace aloft {
 namespace {
 
 // Made by tests/fixtures/terrain/make_fixtures.py.
-std::string Fixture(const std::string& name) { return std::string(ALOFT_SOURCE_DIR) + "/tests/fixtures/terrain/" + name; }
+std::string Fixture(const std::string& name) {
+    return std::string(ALOFT_SOURCE_DIR) + "/tests/fixtures/terrain/" + name;
+}
 
 TEST(HeightmapTest, SixteenBitGreyReadsAsAMapWithTheTopRowFarthest) {
     Heightmap map;
@@ -19,7 +21,8 @@ TEST(HeightmapTest, SixteenBitGreyReadsAsAMapWithTheTopRowFarthest) {
     EXPECT_FALSE(map.eightBit);
     for (int z = 0; z < 4; ++z)
         for (int x = 0; x < 4; ++x)  // image row 3 - z, column x holds (4 * row + x) / 15
-            EXPECT_FLOAT_EQ(map.values[static_cast<size_t>(z) * 4 + x], static_cast<float>(4 * (3 - z) + x) / 15.0f);
+            EXPECT_FLOAT_EQ(map.values[static_cast<size_t>(z) * 4 + x],
+                            static_cast<float>(4 * (3 - z) + x) / 15.0f);
 }
 
 TEST(HeightmapTest, EightBitGreyLoadsAndSaysSo) {

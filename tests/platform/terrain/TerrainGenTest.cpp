@@ -51,7 +51,8 @@ TEST(TerrainGenTest, FlatSiteIsLevelInsideAndUntouchedBeyondTheBlend) {
     const float level = h[static_cast<size_t>(16) * 65 + 19];  // nearest sample to the centre
     for (int j = 0; j < 33; ++j) {
         for (int i = 0; i < 65; ++i) {
-            const float d = std::hypot(static_cast<float>(i) * dx - 300.0f, static_cast<float>(j) * dz - 250.0f);
+            const float d = std::hypot(static_cast<float>(i) * dx - 300.0f,
+                                       static_cast<float>(j) * dz - 250.0f);
             const size_t k = static_cast<size_t>(j) * 65 + i;
             if (d <= 100.0f) {
                 EXPECT_EQ(h[k], level) << i << "," << j;

@@ -40,9 +40,11 @@ protected:
         return t;
     }
     Scene& LoadTile(const std::string& fields) {
-        return f.LoadText(R"({"objects": [{"name": "Ground", "position": [100, 5, 200], "components": [
-            {"type": "TerrainTile", )" + fields + R"(}, {"type": "MeshRenderer"}]}]})",
-                          kSceneFile);
+        return f.LoadText(
+            R"({"objects": [{"name": "Ground", "position": [100, 5, 200], "components": [
+            {"type": "TerrainTile", )" +
+                fields + R"(}, {"type": "MeshRenderer"}]}]})",
+            kSceneFile);
     }
     test::SceneFixture f;
 };
@@ -58,20 +60,23 @@ TEST_F(TerrainTileTest, HeightmapLoadsWithTheRightHeightsAndDumpsWhatItBuilt) {
             const float expected = 150.0f * static_cast<float>(4 * (3 - z) + x) / 15.0f;
             EXPECT_NEAR(tile.heights()[static_cast<size_t>(z) * 4 + x], expected, 1e-4f);
             // Grid points sit 10 m apart along x and 20 m along z from the corner (100, 5, 200).
-            const Vec3 p{100.0f + 10.0f * static_cast<float>(x), 0.0f, 200.0f + 20.0f * static_cast<float>(z)};
+            const Vec3 p{100.0f + 10.0f * static_cast<float>(x), 0.0f,
+                         200.0f + 20.0f * static_cast<float>(z)};
             EXPECT_NEAR(tile.SampleHeight(p), 5.0f + expected, 1e-4f);
         }
     }
     // The ramp is one plane: 1 m up per metre along x, 2 m down per metre along z.
-    test::ExpectNear(Vec3{-1.0f, 1.0f, 2.0f}.Normalized(), tile.SampleNormal({117.0f, 0.0f, 243.0f}));
+    test::ExpectNear(Vec3{-1.0f, 1.0f, 2.0f}.Normalized(),
+                     tile.SampleNormal({117.0f, 0.0f, 243.0f}));
     const Json fields = DumpComponentFields(tile);
     EXPECT_EQ(fields["heightmap"], "ramp4x4.png");
     EXPECT_EQ(fields["samplesX"], 4);
     EXPECT_EQ(fields["samplesZ"], 4);
     EXPECT_NEAR(fields["minHeight"].get<float>(), 0.0f, 1e-6f);
     EXPECT_NEAR(fields["maxHeight"].get<float>(), 150.0f, 1e-4f);
-    for (const char* key : {"size", "resolution", "seed", "hillScale", "octaves", "roughness", "ridgeAmount", "ridgeScale",
-                            "ridgeHeading", "flatRadius", "flatCenter", "flatBlend"})
+    for (const char* key :
+         {"size", "resolution", "seed", "hillScale", "octaves", "roughness", "ridgeAmount",
+          "ridgeScale", "ridgeHeading", "flatRadius", "flatCenter", "flatBlend"})
         EXPECT_TRUE(fields.contains(key)) << key;
     // The renderer on the node was given the tile's mesh.
     EXPECT_EQ(s.FindPath("Ground")->GetComponent<MeshRenderer>()->mesh, tile.mesh());
@@ -141,7 +146,8 @@ TEST_F(TerrainTileTest, GeneratedTileIsDeterministicPerSeed) {
     ASSERT_TRUE(copied && copied->built());
     EXPECT_EQ(copied->heights(), c.heights());
     EXPECT_NE(copied->heights().data(), c.heights().data());
-    EXPECT_FLOAT_EQ(copied->SampleHeight({500.0f + 3.0f, 0.0f, 4.0f}), c.SampleHeight({3.0f, 0.0f, 4.0f}));
+    EXPECT_FLOAT_EQ(copied->SampleHeight({500.0f + 3.0f, 0.0f, 4.0f}),
+                    c.SampleHeight({3.0f, 0.0f, 4.0f}));
     EXPECT_FLOAT_EQ(a.SampleHeight({NAN, 0.0f, NAN}), a.heights()[0]);
 }
 
@@ -149,7 +155,9 @@ TEST_F(TerrainTileTest, HeightFollowsBothTrianglesOfAQuadAndClampsOutside) {
     const Vec3 corner{-50.0f, 3.0f, 70.0f};
     const TerrainTile& t = MakeTile(corner);  // 5 x 5 samples, 10 m along x, 5 m along z
     auto h = [&](int i, int j) { return t.heights()[static_cast<size_t>(j) * 5 + i]; };
-    auto at = [&](float x, float z) { return t.SampleHeight({corner.x + x, 1000.0f, corner.z + z}); };
+    auto at = [&](float x, float z) {
+        return t.SampleHeight({corner.x + x, 1000.0f, corner.z + z});
+    };
     for (int j = 0; j < 5; ++j)
         for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(at(10.0f * i, 5.0f * j), corner.y + h(i, j));
 
@@ -157,9 +165,11 @@ TEST_F(TerrainTileTest, HeightFollowsBothTrianglesOfAQuadAndClampsOutside) {
     const float a = h(1, 2), b = h(2, 2), c = h(1, 3), d = h(2, 3);
     ASSERT_GT(std::fabs(a + d - b - c), 0.01f) << "pick a quad that is not planar";
     // Near a: triangle a-b-c, h = a + fx (b - a) + fz (c - a).
-    EXPECT_NEAR(at(10.0f + 3.0f, 10.0f + 1.0f), corner.y + a + 0.3f * (b - a) + 0.2f * (c - a), 1e-4f);
+    EXPECT_NEAR(at(10.0f + 3.0f, 10.0f + 1.0f), corner.y + a + 0.3f * (b - a) + 0.2f * (c - a),
+                1e-4f);
     // Near d: triangle d-c-b, h = d + (1 - fx) (c - d) + (1 - fz) (b - d).
-    EXPECT_NEAR(at(10.0f + 8.0f, 10.0f + 4.0f), corner.y + d + 0.2f * (c - d) + 0.2f * (b - d), 1e-4f);
+    EXPECT_NEAR(at(10.0f + 8.0f, 10.0f + 4.0f), corner.y + d + 0.2f * (c - d) + 0.2f * (b - d),
+                1e-4f);
     // On the diagonal both triangles agree: halfway between b and c.
     EXPECT_NEAR(at(15.0f, 12.5f), corner.y + 0.5f * (b + c), 1e-4f);
 
@@ -177,7 +187,8 @@ TEST_F(TerrainTileTest, NormalsAreUnitUpFacingAndFollowTheSlope) {
     for (int j = 0; j < 8; ++j) {
         for (int i = 0; i < 8; ++i) {
             for (float f : {1.0f / 3.0f, 2.0f / 3.0f}) {  // the centroids of the two triangles
-                const float x = corner.x + 5.0f * (static_cast<float>(i) + f), z = corner.z + 2.5f * (static_cast<float>(j) + f);
+                const float x = corner.x + 5.0f * (static_cast<float>(i) + f),
+                            z = corner.z + 2.5f * (static_cast<float>(j) + f);
                 const Vec3 n = t.SampleNormal({x, 0.0f, z});
                 EXPECT_NEAR(n.Length(), 1.0f, 1e-5f);
                 EXPECT_GT(n.y, 0.0f);
@@ -214,7 +225,8 @@ TEST_F(TerrainTileTest, ListsActiveTilesInOrderAndFindsTheTileAtAPoint) {
     hidden.node().SetActive(false);
     off.SetEnabled(false);
 
-    EXPECT_EQ(TerrainTile::ActiveTilesUnder(container), (std::vector<TerrainTile*>{&first, &nested}));
+    EXPECT_EQ(TerrainTile::ActiveTilesUnder(container),
+              (std::vector<TerrainTile*>{&first, &nested}));
     EXPECT_EQ(TerrainTile::ActiveTilesUnder(outside.node()), (std::vector<TerrainTile*>{&outside}));
     EXPECT_EQ(TerrainTile::TileAt(s, {50.0f, 0.0f, 50.0f}), &first);
     EXPECT_EQ(TerrainTile::TileAt(s, {100.0f, 0.0f, 0.0f}), &first);  // shared edge: scene order

@@ -22,7 +22,10 @@ const char* const kDropdown = R"({"name": "D", "components": [
   {"name": "Cover", "components": [{"type": "RectTransform", "anchoredPosition": [0, -110], "sizeDelta": [300, 150]},
                                    {"type": "Image"}, {"type": "HookRecorder"}]})";
 
-std::string ItemPath(int i) { return "HUD/D/Dropdown List/Viewport/Content/Item " + std::to_string(i) + ": o" + std::to_string(i); }
+std::string ItemPath(int i) {
+    return "HUD/D/Dropdown List/Viewport/Content/Item " + std::to_string(i) + ": o" +
+           std::to_string(i);
+}
 
 // Wholly inside the list's viewport.
 bool ItemVisible(test::UiFixture& f, int i) {
@@ -30,13 +33,15 @@ bool ItemVisible(test::UiFixture& f, int i) {
     Vec2 lo, hi;
     EXPECT_TRUE(RectMask::ClipBounds(item, lo, hi));
     for (Vec2 c : item.GetComponent<RectTransform>()->worldCorners())
-        if (c.x < lo.x - 1e-3f || c.x > hi.x + 1e-3f || c.y < lo.y - 1e-3f || c.y > hi.y + 1e-3f) return false;
+        if (c.x < lo.x - 1e-3f || c.x > hi.x + 1e-3f || c.y < lo.y - 1e-3f || c.y > hi.y + 1e-3f)
+            return false;
     return true;
 }
 
 TEST(Dropdown, KeepsItsValueWithinTheOptions) {
     test::UiFixture f;
-    f.LoadUi(R"({"name": "D", "components": [{"type": "Dropdown", "value": 5, "options": ["a", "b", "c"],
+    f.LoadUi(
+        R"({"name": "D", "components": [{"type": "Dropdown", "value": 5, "options": ["a", "b", "c"],
                  "captionText": "HUD/D"}, {"type": "Text"}]})");
     Dropdown& d = f.Get<Dropdown>("HUD/D");
     std::vector<int> heard;

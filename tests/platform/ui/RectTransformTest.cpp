@@ -28,9 +28,12 @@ class RectLayout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(RectLayout, AnchorsPivotAndSizeGiveWorldCornersInPixels) {
     const LayoutCase& c = GetParam();
     test::UiFixture f;
-    f.LoadText(std::string(R"({"objects": [{"name": "HUD", "components": [{"type": "Canvas", "scaleFactor": )") +
-               std::to_string(c.scaleFactor) + R"(}], "children": [{"name": "R", "components": [{"type": "RectTransform", )" +
-               c.rect + "}]}]}]}");
+    f.LoadText(
+        std::string(
+            R"({"objects": [{"name": "HUD", "components": [{"type": "Canvas", "scaleFactor": )") +
+        std::to_string(c.scaleFactor) +
+        R"(}], "children": [{"name": "R", "components": [{"type": "RectTransform", )" + c.rect +
+        "}]}]}]}");
     f.Start();
     ExpectCorners(f.Get<RectTransform>("HUD/R").worldCorners(), c.lo, c.hi, c.name);
 }
@@ -38,18 +41,44 @@ TEST_P(RectLayout, AnchorsPivotAndSizeGiveWorldCornersInPixels) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RectLayout,
     ::testing::Values(
-        LayoutCase{"centred", R"("sizeDelta": [100, 50], "anchoredPosition": [10, 20])", 1, {600, 355}, {700, 405}},
-        LayoutCase{"stretched with margins", R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-20, -20])", 1,
-                   {10, 10}, {1270, 710}},
-        LayoutCase{"bottom-left", R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [5, 5], "sizeDelta": [100, 40])",
-                   1, {5, 5}, {105, 45}},
-        LayoutCase{"top-right", R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-10, -10], "sizeDelta": [200, 100])",
-                   1, {1070, 610}, {1270, 710}},
-        LayoutCase{"stretched across the bottom", R"("anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 30])",
-                   1, {0, 0}, {1280, 30}},
-        LayoutCase{"high-DPI canvas", R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [10, 10], "sizeDelta": [100, 50])",
-                   2, {20, 20}, {220, 120}},
-        LayoutCase{"high-DPI stretch", R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-20, 0])", 2, {20, 0},
+        LayoutCase{"centred",
+                   R"("sizeDelta": [100, 50], "anchoredPosition": [10, 20])",
+                   1,
+                   {600, 355},
+                   {700, 405}},
+        LayoutCase{"stretched with margins",
+                   R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-20, -20])",
+                   1,
+                   {10, 10},
+                   {1270, 710}},
+        LayoutCase{
+            "bottom-left",
+            R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [5, 5], "sizeDelta": [100, 40])",
+            1,
+            {5, 5},
+            {105, 45}},
+        LayoutCase{
+            "top-right",
+            R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-10, -10], "sizeDelta": [200, 100])",
+            1,
+            {1070, 610},
+            {1270, 710}},
+        LayoutCase{
+            "stretched across the bottom",
+            R"("anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 30])",
+            1,
+            {0, 0},
+            {1280, 30}},
+        LayoutCase{
+            "high-DPI canvas",
+            R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [10, 10], "sizeDelta": [100, 50])",
+            2,
+            {20, 20},
+            {220, 120}},
+        LayoutCase{"high-DPI stretch",
+                   R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-20, 0])",
+                   2,
+                   {20, 0},
                    {1260, 720}}),
     [](const auto& info) {
         std::string n = info.param.name;
@@ -68,8 +97,8 @@ TEST(RectTransform, RotationTurnsCornersAndContainsAboutThePivot) {
     auto c = r.worldCorners();
     EXPECT_NEAR(c[0].x, 665.0f, 1e-3f);
     EXPECT_NEAR(c[0].y, 310.0f, 1e-3f);
-    EXPECT_TRUE(r.Contains({640, 405}));   // 45 up: inside the turned long side
-    EXPECT_FALSE(r.Contains({685, 360}));  // 45 right: outside the turned short side
+    EXPECT_TRUE(r.Contains({640, 405}));        // 45 up: inside the turned long side
+    EXPECT_FALSE(r.Contains({685, 360}));       // 45 right: outside the turned short side
     EXPECT_TRUE(r.Contains({664.9f, 409.9f}));  // just inside the turned corner
     EXPECT_FALSE(r.Contains({665.1f, 410.1f}));
 }
@@ -88,7 +117,7 @@ TEST(RectTransform, NestedRectanglesCarryParentRotationScaleAndSize) {
     EXPECT_NEAR(corner.worldPosition().y, 560.0f, 1e-3f);
     EXPECT_NEAR(corner.worldScale().x, 2.0f, 1e-6f);
     EXPECT_NEAR(corner.worldRotation(), 90.0f, 1e-4f);
-    EXPECT_TRUE(corner.Contains({640, 569}));   // 10 x 10 units are 20 x 20 pixels
+    EXPECT_TRUE(corner.Contains({640, 569}));  // 10 x 10 units are 20 x 20 pixels
     EXPECT_FALSE(corner.Contains({640, 571}));
 
     auto& fill = f.Get<RectTransform>("HUD/Panel/Fill");
@@ -98,7 +127,8 @@ TEST(RectTransform, NestedRectanglesCarryParentRotationScaleAndSize) {
 
 TEST(RectTransform, LayoutFollowsFieldsAndScreenSizeWhenAsked) {
     test::UiFixture f;
-    f.LoadUi(R"({"name": "Bar", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1],
+    f.LoadUi(
+        R"({"name": "Bar", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1],
                  "pivot": [0.5, 1], "sizeDelta": [0, 40]}]})");
     auto& bar = f.Get<RectTransform>("HUD/Bar");
     ExpectCorners(bar.worldCorners(), {0, 680}, {1280, 720}, "before");
@@ -113,7 +143,8 @@ TEST(RectTransform, LayoutFollowsFieldsAndScreenSizeWhenAsked) {
 
 TEST(RectTransform, CodeThatMovesTheNodeIsKeptByTheNextLayout) {
     test::UiFixture f;
-    f.LoadUi(R"({"name": "Stick", "components": [{"type": "RectTransform", "anchoredPosition": [0, 0]}]})");
+    f.LoadUi(
+        R"({"name": "Stick", "components": [{"type": "RectTransform", "anchoredPosition": [0, 0]}]})");
     auto& stick = f.Get<RectTransform>("HUD/Stick");
     EXPECT_NEAR(stick.worldPosition().y, 360.0f, 1e-4f);
     f.Node("HUD/Stick").SetPosition({640, 400, 0});

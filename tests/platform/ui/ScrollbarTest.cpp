@@ -41,7 +41,8 @@ TEST(Scrollbar, OneShowsTheHandleAtTheTopAndADragCentresItOnThePointer) {
     EXPECT_FLOAT_EQ(handle.anchorMin.x, 0.0f);  // the cross axis is the author's
     EXPECT_NEAR(handle.worldCorners()[1].y, 460.0f, 1e-3f);
 
-    f.PointerDown({640, 310});  // a quarter up: the handle's centre there is value (0.25 - 0.125) / 0.75
+    f.PointerDown(
+        {640, 310});  // a quarter up: the handle's centre there is value (0.25 - 0.125) / 0.75
     EXPECT_NEAR(bar.value(), 1.0f / 6.0f, 1e-5f);
     f.PointerMove({640, 270});  // below where the handle can go
     EXPECT_FLOAT_EQ(bar.value(), 0.0f);

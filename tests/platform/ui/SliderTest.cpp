@@ -33,8 +33,9 @@ TEST(Slider, NotifiesOnlyWhenTheValueChanges) {
     f.LoadUi(kSlider);
     Counted c(f.Get<Slider>("HUD/S"));
     Slider& s = *c.slider;
-    EXPECT_FLOAT_EQ(s.value(), -1.0f);  // authored before its range and not clamped to the default 0..1
-    EXPECT_TRUE(c.heard.empty());       // loading is not a change
+    EXPECT_FLOAT_EQ(s.value(),
+                    -1.0f);        // authored before its range and not clamped to the default 0..1
+    EXPECT_TRUE(c.heard.empty());  // loading is not a change
 
     s.SetValue(0.5f);
     s.SetValue(0.5f);   // equal: nothing
@@ -54,9 +55,10 @@ TEST(Slider, ClampsToItsRangeAndRoundsWholeNumbers) {
         bool whole;
         float set, want;
     };
-    const Case cases[] = {{-1, 1, false, 3, 1},     {-1, 1, false, -5, -1},  {-1, 1, false, 0.3f, 0.3f},
-                          {0, 10, true, 3.4f, 3},   {0, 10, true, 3.5f, 4},  {0, 10, true, 12, 10},
-                          {10, 0, false, 12, 10},   {2, 2, false, 7, 2}};
+    const Case cases[] = {{-1, 1, false, 3, 1},       {-1, 1, false, -5, -1},
+                          {-1, 1, false, 0.3f, 0.3f}, {0, 10, true, 3.4f, 3},
+                          {0, 10, true, 3.5f, 4},     {0, 10, true, 12, 10},
+                          {10, 0, false, 12, 10},     {2, 2, false, 7, 2}};
     test::UiFixture f;
     f.LoadUi(R"({"name": "S", "components": [{"type": "Slider"}]})");
     Slider& s = f.Get<Slider>("HUD/S");
@@ -120,7 +122,8 @@ TEST(Slider, APointerDragSetsTheValueWhereItLiesAndNotifiesEachChange) {
 
 TEST(Slider, AVerticalSliderDragsAlongY) {
     test::UiFixture f;
-    f.LoadUi(R"({"name": "V", "components": [{"type": "RectTransform", "sizeDelta": [20, 100]}, {"type": "Image"},
+    f.LoadUi(
+        R"({"name": "V", "components": [{"type": "RectTransform", "sizeDelta": [20, 100]}, {"type": "Image"},
                  {"type": "Slider", "direction": "BottomToTop", "maxValue": 10, "wholeNumbers": true}]})");
     f.PointerDown({640, 340});  // 0.3 of the way up: 3
     EXPECT_FLOAT_EQ(f.Get<Slider>("HUD/V").value(), 3.0f);

@@ -30,7 +30,8 @@ TEST(Toggle, NotifiesOnChangesOnlyAndShowsItsCheckMarkWhileOn) {
 
 TEST(Toggle, AClickFlipsItAndNotifiesOnce) {
     test::UiFixture f;
-    f.LoadUi(R"({"name": "T", "components": [{"type": "RectTransform", "sizeDelta": [40, 40]}, {"type": "Image"},
+    f.LoadUi(
+        R"({"name": "T", "components": [{"type": "RectTransform", "sizeDelta": [40, 40]}, {"type": "Image"},
                  {"type": "Toggle"}]})");
     Toggle& t = f.Get<Toggle>("HUD/T");
     std::vector<bool> heard;

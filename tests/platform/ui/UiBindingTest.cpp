@@ -19,7 +19,8 @@ const char* const kProbe = R"({"name": "Probe", "components": [{"type": "UiTestP
 
 TEST(UiBinding, TheControlsValueReachesOperationsOfEveryArgumentKind) {
     test::UiFixture f;
-    f.LoadUi(R"({"name": "S", "components": [{"type": "RectTransform"}, {"type": "Slider", "minValue": -1,
+    f.LoadUi(
+        R"({"name": "S", "components": [{"type": "RectTransform"}, {"type": "Slider", "minValue": -1,
                  "onValueChanged": [{"target": "Probe", "component": "UiTestProbe", "call": "SetFloat"},
                                     {"target": "Probe", "component": "UiTestProbe", "call": "SetInt"},
                                     {"target": "Probe", "component": "UiTestProbe", "call": "SetBool"},
@@ -31,7 +32,7 @@ TEST(UiBinding, TheControlsValueReachesOperationsOfEveryArgumentKind) {
                  "onValueChanged": [{"target": "Probe", "component": "UiTestProbe", "call": "SetBool"}]}]},
                 {"name": "B", "components": [{"type": "Button",
                  "onClick": [{"target": "Probe", "component": "UiTestProbe", "call": "SetInt", "arg": 7}]}]})",
-             kProbe);
+        kProbe);
     auto& probe = f.Get<UiTestProbe>("Probe");
     auto& slider = f.Get<Slider>("HUD/S");
     std::vector<float> heard;
@@ -40,10 +41,12 @@ TEST(UiBinding, TheControlsValueReachesOperationsOfEveryArgumentKind) {
         probe.calls.push_back("listener");
     });
     slider.SetValue(0.6f);
-    EXPECT_EQ(probe.calls, (Calls{"SetFloat(0.6)", "SetInt(1)", "SetBool(true)", "Ping()", "SetName(fixed)", "listener"}));
+    EXPECT_EQ(probe.calls, (Calls{"SetFloat(0.6)", "SetInt(1)", "SetBool(true)", "Ping()",
+                                  "SetName(fixed)", "listener"}));
     probe.calls.clear();
     slider.SetValue(-0.4f);  // an int rounds to 0; a bool is any non-zero
-    EXPECT_EQ(probe.calls, (Calls{"SetFloat(-0.4)", "SetInt(0)", "SetBool(true)", "Ping()", "SetName(fixed)", "listener"}));
+    EXPECT_EQ(probe.calls, (Calls{"SetFloat(-0.4)", "SetInt(0)", "SetBool(true)", "Ping()",
+                                  "SetName(fixed)", "listener"}));
     EXPECT_EQ(heard, (std::vector<float>{0.6f, -0.4f}));
 
     probe.calls.clear();
@@ -55,24 +58,26 @@ TEST(UiBinding, TheControlsValueReachesOperationsOfEveryArgumentKind) {
 }
 
 struct BadBinding {
-    const char* control;   // component entry with the faulty notification
-    const char* message;   // part of the error
+    const char* control;  // component entry with the faulty notification
+    const char* message;  // part of the error
 };
 
 class UiBindingErrors : public ::testing::TestWithParam<BadBinding> {};
 
 TEST_P(UiBindingErrors, AreLoadErrorsThatNameTheFileTheControlAndTheFault) {
     test::UiFixture f;
-    std::string text = std::string(R"({"objects": [{"name": "Probe", "components": [{"type": "UiTestProbe"}]},
+    std::string text =
+        std::string(R"({"objects": [{"name": "Probe", "components": [{"type": "UiTestProbe"}]},
                                                   {"name": "Empty"},
                                                   {"name": "Knob", "components": [)") +
-                       GetParam().control + "]}]}";
+        GetParam().control + "]}]}";
     try {
         f.LoadText(text, "bindings.json");
         FAIL() << "expected a LoadError";
     } catch (const LoadError& e) {
         EXPECT_EQ(e.file(), "bindings.json");
-        EXPECT_NE(e.jsonPath().find("/objects/2/components/0/on"), std::string::npos) << e.jsonPath();
+        EXPECT_NE(e.jsonPath().find("/objects/2/components/0/on"), std::string::npos)
+            << e.jsonPath();
         EXPECT_NE(e.message().find(GetParam().message), std::string::npos) << e.message();
     }
 }
@@ -80,25 +85,36 @@ TEST_P(UiBindingErrors, AreLoadErrorsThatNameTheFileTheControlAndTheFault) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UiBindingErrors,
     ::testing::Values(
-        BadBinding{R"({"type": "Slider", "onValueChanged": [{"target": "Probe", "component": "NoSuchType", "call": "Ping"}]})",
-                   "unknown component type 'NoSuchType'"},
-        BadBinding{R"({"type": "Slider", "onValueChanged": [{"target": "Probe", "component": "UiTestProbe", "call": "Pong"}]})",
-                   "UiTestProbe has no operation 'Pong' (operations: SetFloat, SetInt, SetBool, SetName, Ping)"},
-        BadBinding{R"({"type": "Slider", "onValueChanged": [{"target": "Probe", "component": "UiTestProbe", "call": "Ping", "arg": 1}]})",
-                   "'Ping' of UiTestProbe takes no argument"},
-        BadBinding{R"({"type": "Button", "onClick": [{"target": "Probe", "component": "UiTestProbe", "call": "SetFloat"}]})",
-                   "carries no value: give \"arg\""},
-        BadBinding{R"({"type": "Slider", "onValueChanged": [{"target": "Probe", "component": "UiTestProbe", "call": "SetName"}]})",
-                   "takes a string, which the control's float value does not convert to"},
-        BadBinding{R"({"type": "Toggle", "onValueChanged": [{"target": "Empty", "component": "UiTestProbe", "call": "Ping"}]})",
-                   "'Empty' has no UiTestProbe"},
-        BadBinding{R"({"type": "Toggle", "onValueChanged": [{"target": "Nowhere", "component": "UiTestProbe", "call": "Ping"}]})",
-                   "dangling reference: no object at 'Nowhere'"},
-        BadBinding{R"({"type": "Dropdown", "onValueChanged": [{"target": "Probe", "component": "UiTestProbe"}]})",
-                   "missing \"call\""},
-        BadBinding{R"({"type": "Dropdown", "onValueChanged": [{"target": "Probe", "component": "UiTestProbe", "call": "Ping", "when": 1}]})",
-                   "unknown key in a UI binding"},
-        BadBinding{R"({"type": "Dropdown", "onValueChanged": {"target": "Probe"}})", "expected an array of bindings"}));
+        BadBinding{
+            R"({"type": "Slider", "onValueChanged": [{"target": "Probe", "component": "NoSuchType", "call": "Ping"}]})",
+            "unknown component type 'NoSuchType'"},
+        BadBinding{
+            R"({"type": "Slider", "onValueChanged": [{"target": "Probe", "component": "UiTestProbe", "call": "Pong"}]})",
+            "UiTestProbe has no operation 'Pong' (operations: SetFloat, SetInt, SetBool, SetName, "
+            "Ping)"},
+        BadBinding{
+            R"({"type": "Slider", "onValueChanged": [{"target": "Probe", "component": "UiTestProbe", "call": "Ping", "arg": 1}]})",
+            "'Ping' of UiTestProbe takes no argument"},
+        BadBinding{
+            R"({"type": "Button", "onClick": [{"target": "Probe", "component": "UiTestProbe", "call": "SetFloat"}]})",
+            "carries no value: give \"arg\""},
+        BadBinding{
+            R"({"type": "Slider", "onValueChanged": [{"target": "Probe", "component": "UiTestProbe", "call": "SetName"}]})",
+            "takes a string, which the control's float value does not convert to"},
+        BadBinding{
+            R"({"type": "Toggle", "onValueChanged": [{"target": "Empty", "component": "UiTestProbe", "call": "Ping"}]})",
+            "'Empty' has no UiTestProbe"},
+        BadBinding{
+            R"({"type": "Toggle", "onValueChanged": [{"target": "Nowhere", "component": "UiTestProbe", "call": "Ping"}]})",
+            "dangling reference: no object at 'Nowhere'"},
+        BadBinding{
+            R"({"type": "Dropdown", "onValueChanged": [{"target": "Probe", "component": "UiTestProbe"}]})",
+            "missing \"call\""},
+        BadBinding{
+            R"({"type": "Dropdown", "onValueChanged": [{"target": "Probe", "component": "UiTestProbe", "call": "Ping", "when": 1}]})",
+            "unknown key in a UI binding"},
+        BadBinding{R"({"type": "Dropdown", "onValueChanged": {"target": "Probe"}})",
+                   "expected an array of bindings"}));
 
 TEST(UiBinding, ARunTimeFaultIsLoggedWithTheControlAndTheRunGoesOn) {
     test::UiFixture f;
@@ -109,7 +125,9 @@ TEST(UiBinding, ARunTimeFaultIsLoggedWithTheControlAndTheRunGoesOn) {
     f.Frames(1);
     Log::Capture log;
     f.Get<Slider>("HUD/S").SetValue(0.5f);
-    EXPECT_TRUE(log.Contains("HUD/S: Slider.onValueChanged -> UiTestProbe.SetFloat: the target object is none or destroyed"))
+    EXPECT_TRUE(
+        log.Contains("HUD/S: Slider.onValueChanged -> UiTestProbe.SetFloat: the target object is "
+                     "none or destroyed"))
         << log.text();
     EXPECT_FLOAT_EQ(f.Get<Slider>("HUD/S").value(), 0.5f);
 }

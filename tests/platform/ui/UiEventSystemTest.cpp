@@ -13,9 +13,11 @@ namespace aloft {
 namespace {
 
 std::string Box(const std::string& name, Vec2 at, Vec2 size, const std::string& extra = "") {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform", "anchoredPosition": [)" +
-           std::to_string(at.x) + ", " + std::to_string(at.y) + R"(], "sizeDelta": [)" + std::to_string(size.x) + ", " +
-           std::to_string(size.y) + R"(]}, {"type": "HookRecorder"})" + extra + "]}";
+    return R"({"name": ")" + name +
+           R"(", "components": [{"type": "RectTransform", "anchoredPosition": [)" +
+           std::to_string(at.x) + ", " + std::to_string(at.y) + R"(], "sizeDelta": [)" +
+           std::to_string(size.x) + ", " + std::to_string(size.y) +
+           R"(]}, {"type": "HookRecorder"})" + extra + "]}";
 }
 
 TEST(UiEventSystem, ThePressGoesToTheTopmostGraphicThatTakesThePointer) {
@@ -27,17 +29,21 @@ TEST(UiEventSystem, ThePressGoesToTheTopmostGraphicThatTakesThePointer) {
         {"name": "HUD", "components": [{"type": "Canvas"}], "children": [)" +
                Box("A", {0, 0}, {200, 200}, R"(, {"type": "Image"})") + ", " +
                Box("B", {0, 0}, {100, 100}, R"(, {"type": "Text"})") + ", " +
-               Box("Ghost", {0, 0}, {300, 300}, R"(, {"type": "Image", "raycastTarget": false})") + ", " +
-               Box("Off", {0, 0}, {300, 300}, R"(, {"type": "Image", "enabled": false})") + ", " +
-               R"({"name": "Hidden", "active": false, "children": [)" + Box("Inside", {0, 0}, {300, 300}, R"(, {"type": "Image"})") +
-               "]}]}]}");
+               Box("Ghost", {0, 0}, {300, 300}, R"(, {"type": "Image", "raycastTarget": false})") +
+               ", " + Box("Off", {0, 0}, {300, 300}, R"(, {"type": "Image", "enabled": false})") +
+               ", " + R"({"name": "Hidden", "active": false, "children": [)" +
+               Box("Inside", {0, 0}, {300, 300}, R"(, {"type": "Image"})") + "]}]}]}");
     f.Start();
     struct Case {
         Vec2 at;
         const char* wanted;  // "" for none
     };
-    const Case cases[] = {{{640, 360}, "Overlay/Top"}, {{680, 360}, "HUD/B"}, {{720, 360}, "HUD/A"}, {{780, 360}, ""}};
-    const char* const all[] = {"Overlay/Top", "HUD/A", "HUD/B", "HUD/Ghost", "HUD/Off", "HUD/Hidden/Inside"};
+    const Case cases[] = {{{640, 360}, "Overlay/Top"},
+                          {{680, 360}, "HUD/B"},
+                          {{720, 360}, "HUD/A"},
+                          {{780, 360}, ""}};
+    const char* const all[] = {"Overlay/Top", "HUD/A",   "HUD/B",
+                               "HUD/Ghost",   "HUD/Off", "HUD/Hidden/Inside"};
     for (const Case& c : cases) {
         for (const char* path : all) f.Get<HookRecorder>(path).pressCount = 0;
         f.Click(c.at);
@@ -122,7 +128,8 @@ TEST(UiEventSystem, TouchesActLikeThePointer) {
 
 TEST(UiEventSystem, TwoFingersDragTwoSlidersAtOnce) {
     test::UiFixture f;
-    f.LoadUi(R"({"name": "L", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0], "sizeDelta": [20, 200]},
+    f.LoadUi(
+        R"({"name": "L", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0], "sizeDelta": [20, 200]},
                  {"type": "Image"}, {"type": "Slider", "direction": "BottomToTop"}]},
                 {"name": "R", "components": [{"type": "RectTransform", "anchoredPosition": [300, 0], "sizeDelta": [20, 200]},
                  {"type": "Image"}, {"type": "Slider", "direction": "BottomToTop"}]})");

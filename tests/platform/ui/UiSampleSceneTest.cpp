@@ -59,7 +59,8 @@ TEST(UiSampleScene, APointerClickOnTheButtonAndATimelineSetShowInTheDump) {
     EXPECT_NE(Object(dump, "Ball_0"), nullptr) << "the click made a ball";
 
     EXPECT_EQ(Fields(dump, "HUD/Throttle", "Slider")["value"], 50.0);
-    EXPECT_EQ(Fields(dump, "Beacon", "Spinner")["degreesPerSecond"], 50.0) << "the slider's binding ran";
+    EXPECT_EQ(Fields(dump, "Beacon", "Spinner")["degreesPerSecond"], 50.0)
+        << "the slider's binding ran";
     const Json& fill = Fields(dump, "HUD/Throttle/Fill", "RectTransform");
     EXPECT_EQ(fill["anchorMax"][1], 0.5);
     // Laid out in pixels: the slider's pivot is its lower-right corner, 40 in from the edges.

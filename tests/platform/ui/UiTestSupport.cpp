@@ -15,11 +15,21 @@ std::string Call(const char* op, const T& v) {
 }
 }  // namespace
 
-void UiTestProbe::SetFloat(float v) { calls.push_back(Call("SetFloat", v)); }
-void UiTestProbe::SetInt(int v) { calls.push_back(Call("SetInt", v)); }
-void UiTestProbe::SetBool(bool v) { calls.push_back(Call("SetBool", v)); }
-void UiTestProbe::SetName(std::string v) { calls.push_back(Call("SetName", v)); }
-void UiTestProbe::Ping() { calls.push_back("Ping()"); }
+void UiTestProbe::SetFloat(float v) {
+    calls.push_back(Call("SetFloat", v));
+}
+void UiTestProbe::SetInt(int v) {
+    calls.push_back(Call("SetInt", v));
+}
+void UiTestProbe::SetBool(bool v) {
+    calls.push_back(Call("SetBool", v));
+}
+void UiTestProbe::SetName(std::string v) {
+    calls.push_back(Call("SetName", v));
+}
+void UiTestProbe::Ping() {
+    calls.push_back("Ping()");
+}
 
 void UiTestProbe::Reflect(Reflection<UiTestProbe>& r) {
     r.State("calls", &UiTestProbe::calls)

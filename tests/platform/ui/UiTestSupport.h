@@ -51,12 +51,15 @@ struct UiFixture : SceneFixture {
     QueuedInput events;
 
     UiFixture() { engine.SetInputBackend(&events); }
-    ~UiFixture() { Canvas::SetScreenSize(Canvas::kDefaultScreenWidth, Canvas::kDefaultScreenHeight); }
+    ~UiFixture() {
+        Canvas::SetScreenSize(Canvas::kDefaultScreenWidth, Canvas::kDefaultScreenHeight);
+    }
 
     // A scene whose objects are `objects` (a JSON array's inside) under a root canvas "HUD".
     Scene& LoadUi(const std::string& hudChildren, const std::string& otherObjects = "") {
-        std::string text = R"({"objects": [ {"name": "HUD", "components": [{"type": "Canvas"}], "children": [)" +
-                           hudChildren + "]}" + (otherObjects.empty() ? "" : ", " + otherObjects) + "]}";
+        std::string text =
+            R"({"objects": [ {"name": "HUD", "components": [{"type": "Canvas"}], "children": [)" +
+            hudChildren + "]}" + (otherObjects.empty() ? "" : ", " + otherObjects) + "]}";
         LoadText(text);
         Start();
         return scene();

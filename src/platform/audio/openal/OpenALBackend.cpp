@@ -48,7 +48,8 @@ struct OpenALBackend::Impl {
         for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = WavFile::ToPcm16(clip->samples[i]);
         Buffer b{clip, 0};
         alGenBuffers(1, &b.name);
-        alBufferData(b.name, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2), clip->sampleRate);
+        alBufferData(b.name, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2),
+                     clip->sampleRate);
         Check("uploading a clip");
         buffers[clip.get()] = b;
         return b.name;
@@ -151,7 +152,9 @@ std::unique_ptr<AudioBackend> OpenALBackend::Create() {
     auto impl = std::make_unique<Impl>();
     impl->device = alcOpenDevice(nullptr);
     if (!impl->device) {
-        Log::Info("no sound device (no sound server?): sound is off; ALSOFT_DRIVERS=null gives a silent device");
+        Log::Info(
+            "no sound device (no sound server?): sound is off; ALSOFT_DRIVERS=null gives a silent "
+            "device");
         return std::make_unique<NullAudioBackend>();
     }
     impl->context = alcCreateContext(impl->device, nullptr);
@@ -175,9 +178,13 @@ void OpenALBackend::Submit(const Listener&, const std::vector<Voice>& voices, do
     impl_->DropUnused(voices);
 }
 
-int OpenALBackend::sourceCount() const { return static_cast<int>(impl_->sources.size()); }
+int OpenALBackend::sourceCount() const {
+    return static_cast<int>(impl_->sources.size());
+}
 
-int OpenALBackend::bufferCount() const { return static_cast<int>(impl_->buffers.size()); }
+int OpenALBackend::bufferCount() const {
+    return static_cast<int>(impl_->buffers.size());
+}
 
 int OpenALBackend::playingCount() const {
     int n = 0;

@@ -22,11 +22,12 @@ public:
     OpenALBackend(const OpenALBackend&) = delete;
     OpenALBackend& operator=(const OpenALBackend&) = delete;
 
-    void Submit(const Listener& listener, const std::vector<Voice>& voices, double seconds) override;
+    void Submit(const Listener& listener, const std::vector<Voice>& voices,
+                double seconds) override;
 
-    int sourceCount() const;  // device sources in use, one per submitted voice
-    int bufferCount() const;  // clips uploaded
-    int playingCount() const; // device sources in the playing state
+    int sourceCount() const;   // device sources in use, one per submitted voice
+    int bufferCount() const;   // clips uploaded
+    int playingCount() const;  // device sources in the playing state
 
 private:
     struct Impl;
