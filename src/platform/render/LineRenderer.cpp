@@ -1,0 +1,42 @@
+#include "platform/render/LineRenderer.h"
+
+#include <algorithm>
+
+#include "platform/scene/Reflection.h"
+
+namespace aloft {
+
+void LineRenderer::SetPositionCount(int count) {
+    positions.resize(static_cast<size_t>(std::max(count, 0)));
+}
+
+void LineRenderer::SetPosition(int index, Vec3 position) {
+    if (index >= 0 && index < positionCount()) positions[static_cast<size_t>(index)] = position;
+}
+
+Vec3 LineRenderer::GetPosition(int index) const {
+    if (index < 0 || index >= positionCount()) return {};
+    return positions[static_cast<size_t>(index)];
+}
+
+void LineRenderer::GetWorldPositions(std::vector<Vec3>& out) const {
+    out.clear();
+    out.reserve(positions.size());
+    for (Vec3 p : positions) out.push_back(useWorldSpace ? p : node().TransformPoint(p));
+}
+
+void LineRenderer::Reflect(Reflection<LineRenderer>& r) {
+    r.Field("positions", &LineRenderer::positions)
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Field("startWidth", &LineRenderer::startWidth)
+        .Field("endWidth", &LineRenderer::endWidth)
+        .Field("colorRamp", &LineRenderer::colorRamp)
+        .Field("material", &LineRenderer::material)
+        .Field("loop", &LineRenderer::loop)
+        .Field("castShadows", &LineRenderer::castShadows)
+        .Field("receiveShadows", &LineRenderer::receiveShadows);
+}
+
+ALOFT_COMPONENT(LineRenderer)
+
+}  // namespace aloft

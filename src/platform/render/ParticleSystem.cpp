@@ -1,0 +1,132 @@
+#include "platform/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/core/Quat.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
+
+namespace aloft {
+
+namespace {
+
+float LifeShare(const ParticleSystem::Particle& p) {
+    if (!(p.startLifetime > 0.0f)) return 1.0f;
+    return std::clamp(1.0f - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+void ParticleSystem::onFrame() {
+    Simulate(scene().time().deltaTime);
+}
+
+void ParticleSystem::Simulate(float seconds) {
+    if (!(seconds > 0.0f)) return;
+    Vec3 gravity = scene().sceneSettings().gravity * gravityModifier;
+    if (!simulateInWorldSpace) gravity = node().InverseTransformDirection(gravity);
+    for (Particle& p : particles_) {
+        p.remainingLifetime -= seconds;
+        p.velocity += gravity * seconds;
+        p.position += p.velocity * seconds;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0.0f; });
+    if (!emitting || !(emissionRate > 0.0f)) return;
+    emitDebt_ += emissionRate * seconds;
+    const int due = static_cast<int>(std::floor(emitDebt_));
+    emitDebt_ -= static_cast<float>(due);
+    Emit(due);
+}
+
+void ParticleSystem::Emit(int count) {
+    Random& random = scene().random();
+    const float coneRadians =
+        std::clamp(shapeAngle, 0.0f, 180.0f) * static_cast<float>(std::numbers::pi) / 180.0f;
+    for (int i = 0; i < count && particleCount() < maxParticles; ++i) {
+        // Uniform over the cone's cap: cos(theta) uniform in [cos(angle), 1].
+        const float cosTheta = 1.0f - random.Value() * (1.0f - std::cos(coneRadians));
+        const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
+        const float phi = random.Range(0.0f, 2.0f * static_cast<float>(std::numbers::pi));
+        const Vec3 localDir{sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta};
+        Vec3 localStart;
+        if (shapeRadius > 0.0f) {
+            const Vec3 d{random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f),
+                         random.Range(-1.0f, 1.0f)};
+            localStart = d.Normalized() * (shapeRadius * std::cbrt(random.Value()));
+        }
+        Particle p;
+        p.startLifetime = p.remainingLifetime = startLifetime;
+        p.startSize = startSize;
+        p.startColor = startColor;
+        if (simulateInWorldSpace) {
+            p.position = node().position() + node().rotation() * localStart;
+            p.velocity = node().rotation() * localDir * startSpeed;
+        } else {
+            p.position = localStart;
+            p.velocity = localDir * startSpeed;
+        }
+        particles_.push_back(p);
+    }
+}
+
+int ParticleSystem::GetParticles(std::vector<Particle>& out) const {
+    if (out.size() < particles_.size()) out.resize(particles_.size());
+    std::copy(particles_.begin(), particles_.end(), out.begin());
+    return particleCount();
+}
+
+void ParticleSystem::SetParticles(const std::vector<Particle>& in, int count) {
+    const size_t n = static_cast<size_t>(
+        std::clamp(count, 0, std::min(static_cast<int>(in.size()), maxParticles)));
+    particles_.assign(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(n));
+    std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0.0f; });
+}
+
+void ParticleSystem::Clear() {
+    particles_.clear();
+    emitDebt_ = 0.0f;
+}
+
+Color ParticleSystem::ColorOf(const Particle& p) const {
+    const Color k = colorOverLifetime.Evaluate(LifeShare(p));
+    return {p.startColor.r * k.r, p.startColor.g * k.g, p.startColor.b * k.b, p.startColor.a * k.a};
+}
+
+float ParticleSystem::SizeOf(const Particle& p) const {
+    return p.startSize * (1.0f + (endSizeMultiplier - 1.0f) * LifeShare(p));
+}
+
+void ParticleSystem::Particle::Reflect(Reflection<Particle>& r) {
+    r.Field("position", &Particle::position)
+        .Field("velocity", &Particle::velocity)
+        .Field("startLifetime", &Particle::startLifetime)
+        .Field("remainingLifetime", &Particle::remainingLifetime)
+        .Field("startSize", &Particle::startSize)
+        .Field("startColor", &Particle::startColor);
+}
+
+void ParticleSystem::Reflect(Reflection<ParticleSystem>& r) {
+    r.Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("emissionRate", &ParticleSystem::emissionRate)
+        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startSpeed", &ParticleSystem::startSpeed)
+        .Field("startSize", &ParticleSystem::startSize)
+        .Field("startColor", &ParticleSystem::startColor)
+        .Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
+        .Field("endSizeMultiplier", &ParticleSystem::endSizeMultiplier)
+        .Field("gravityModifier", &ParticleSystem::gravityModifier)
+        .Field("shapeAngle", &ParticleSystem::shapeAngle)
+        .Field("shapeRadius", &ParticleSystem::shapeRadius)
+        .Field("simulateInWorldSpace", &ParticleSystem::simulateInWorldSpace)
+        .Field("emitting", &ParticleSystem::emitting)
+        .Field("material", &ParticleSystem::material)
+        .State("particles", &ParticleSystem::particles_)
+        .State("emitDebt", &ParticleSystem::emitDebt_)
+        .Operation("Clear", &ParticleSystem::Clear);
+}
+
+ALOFT_COMPONENT(ParticleSystem)
+
+}  // namespace aloft

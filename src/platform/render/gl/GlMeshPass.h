@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/render/Mat4.h"
+#include "platform/render/gl/GlTerrain.h"
+#include "platform/render/gl/GlView.h"
+
+namespace aloft {
+
+class GlMeshCache;
+class GlProgram;
+class Material;
+class Mesh;
+class Scene;
+class SceneNode;
+class TerrainTile;
+
+// Meshes of MeshRenderers and terrain tiles: lit, opaque ones front to back, transparent ones
+// handed to the renderer's far-to-near list, and the sun's shadow casters. A MeshRenderer on
+// a node with a TerrainTile (or a tile without one) draws with the terrain palette: the
+// material's colour is the grass, rock shows on steep slopes and snow above the snow line.
+class GlMeshPass {
+public:
+    explicit GlMeshPass(GlMeshCache& cache) : cache_(cache) {}
+
+    // Gathers this frame's meshes and poses (once per frame, for every camera).
+    void Collect(const Scene& scene);
+    void DrawOpaque(const GlView& view, GlProgram& lit);
+    void AddTransparent(const GlView& view, int pass, std::vector<GlTransparentItem>& out) const;
+    void DrawTransparent(const GlView& view, GlProgram& lit, size_t index);
+    // Depth only, into the bound shadow map, for the casters inside the light's box.
+    void DrawShadowCasters(const Mat4& lightViewProjection, GlProgram& depthOnly);
+    // When the scene has terrain: flat ground in the grass colour out to the far clip plane,
+    // just under the lowest tile, so the land runs on to the horizon beyond the tiles.
+    void DrawHorizonGround(const GlView& view, GlProgram& lit);
+    void EndFrame() { terrain_.EndFrame(); }
+    size_t itemCount() const { return items_.size(); }
+
+private:
+    struct Item {
+        std::shared_ptr<Mesh> mesh;
+        std::shared_ptr<Material> material;
+        Mat4 model;
+        float normalMatrix[9] = {};
+        Vec3 center;
+        float radius = 0.0f;
+        int layer = 0;
+        bool terrain = false;
+        const TerrainTile* tile = nullptr;  // drawn from its height field, in chunks
+        float snowLine = 0.0f;              // world y
+        bool castShadows = true;
+        bool receiveShadows = true;
+        bool transparent = false;
+    };
+    void Add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
+             const SceneNode& node, bool castShadows, bool receiveShadows, const TerrainTile* tile);
+    bool Visible(const GlView& view, const Item& item) const;
+    void DrawItem(const GlView& view, GlProgram& lit, const Item& item);
+
+    GlMeshCache& cache_;
+    GlTerrain terrain_;
+    std::shared_ptr<Mesh> groundPlane_;
+    std::vector<Item> items_;
+    std::vector<std::pair<float, size_t>> order_;
+};
+
+}  // namespace aloft

@@ -1,0 +1,230 @@
+#include "platform/render/gl/GlRenderer.h"
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/gl/GlDynamicBuffer.h"
+#include "platform/render/gl/GlEffectPass.h"
+#include "platform/render/gl/GlFont.h"
+#include "platform/render/gl/GlMeshCache.h"
+#include "platform/render/gl/GlMeshPass.h"
+#include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/GlShaders.h"
+#include "platform/render/gl/GlShadowMap.h"
+#include "platform/render/gl/GlUiPass.h"
+#include "platform/render/gl/GlView.h"
+#include "platform/scene/Scene.h"
+
+namespace aloft {
+
+namespace {
+
+enum Pass { kMeshes = 0, kEffects = 1 };
+constexpr int kShadowUnit = 1;
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    GlProgram sky{"sky", GlShaders::SkyVertex().c_str(), GlShaders::SkyFragment().c_str()};
+    GlProgram lit{"lit", GlShaders::LitVertex().c_str(), GlShaders::LitFragment().c_str()};
+    GlProgram depth{"shadow", GlShaders::ShadowVertex().c_str(),
+                    GlShaders::ShadowFragment().c_str()};
+    GlProgram unlit{"unlit", GlShaders::UnlitVertex().c_str(), GlShaders::UnlitFragment().c_str()};
+    GlProgram ui{"ui", GlShaders::UiVertex().c_str(), GlShaders::UiFragment().c_str()};
+    GlMeshCache meshCache;
+    GlMeshPass meshes{meshCache};
+    GlEffectPass effects;
+    GlShadowMap shadowMap;
+    GlDynamicBuffer worldBuffer{3, 2, 4};
+    GlDynamicBuffer uiBuffer{2, 2, 4};
+    GlFont font;
+    GlUiPass uiPass{ui, uiBuffer, font};
+    GLuint emptyVao = 0;
+    std::vector<GlTransparentItem> transparent;
+
+    void DrawCamera(Scene& scene, GlView& view, bool withShadows);
+    void DrawSky(const GlView& view);
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
+    glGenVertexArrays(1, &impl_->emptyVao);
+    // The default font at the UI's default size, so the first frame with text does not stall.
+    impl_->font.Get("DejaVuSans", 14);
+}
+
+GlRenderer::~GlRenderer() {
+    glDeleteVertexArrays(1, &impl_->emptyVao);
+}
+
+void GlRenderer::Impl::DrawSky(const GlView& view) {
+    // Rotation only, so the sky sits at infinity.
+    Mat4 view0 = view.view;
+    view0.at(0, 3) = view0.at(1, 3) = view0.at(2, 3) = 0.0f;
+    sky.Use();
+    sky.Set("uInvViewProj", (view.projection * view0).Inverse());
+    view.ApplyAtmosphere(sky);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);  // at the far plane: only where nothing was drawn
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) {
+    const Camera& camera = *view.camera;
+    const auto& r = view.pixelRect;
+    glViewport(r[0], r[1], r[2], r[3]);
+    glScissor(r[0], r[1], r[2], r[3]);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    switch (camera.clearFlags) {
+        case Camera::ClearFlags::Skybox:
+            glClear(GL_DEPTH_BUFFER_BIT);  // the sky fills what the scene leaves, below
+            break;
+        case Camera::ClearFlags::SolidColor: {
+            const Color c = camera.backgroundColor;
+            glClearColor(c.r, c.g, c.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case Camera::ClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case Camera::ClearFlags::Nothing:
+            break;
+    }
+    if (withShadows) {
+        view.shadowMatrix = shadowMap.shadowMatrix();
+        view.shadowTexel = shadowMap.texel();
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+    lit.Use();
+    lit.Set("uViewProj", view.viewProjection);
+    lit.Set("uShadowMatrix", view.shadowMatrix);
+    lit.Set("uShadowTexel", view.shadowTexel);
+    lit.Set("uShadowDepthPerMetre", shadowMap.depthPerMetre());
+    lit.Set("uShadowMap", kShadowUnit);
+    shadowMap.Bind(kShadowUnit);
+    view.ApplyAtmosphere(lit);
+    meshes.DrawOpaque(view, lit);
+    meshes.DrawHorizonGround(view, lit);
+    // After the opaque things, where the depth is still clear: no sky pixel is shaded twice.
+    if (camera.clearFlags == Camera::ClearFlags::Skybox) DrawSky(view);
+
+    // Far to near; blended things test depth but do not write it.
+    transparent.clear();
+    meshes.AddTransparent(view, kMeshes, transparent);
+    effects.AddTransparent(view, kEffects, transparent);
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const GlTransparentItem& a, const GlTransparentItem& b) {
+                         return a.distance > b.distance;
+                     });
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    unlit.Use();
+    unlit.Set("uViewProj", view.viewProjection);
+    view.ApplyAtmosphere(unlit);
+    int current = -1;
+    for (const GlTransparentItem& item : transparent) {
+        if (item.pass != current) {
+            current = item.pass;
+            if (current == kMeshes) {
+                lit.Use();
+                glEnable(GL_CULL_FACE);
+            } else {
+                unlit.Use();
+                glDisable(GL_CULL_FACE);  // ribbons and sprites have no outside
+            }
+        }
+        if (item.pass == kMeshes)
+            meshes.DrawTransparent(view, lit, item.index);
+        else
+            effects.DrawTransparent(view, unlit, worldBuffer, item.index);
+    }
+    unlit.Use();
+    glDisable(GL_CULL_FACE);
+    effects.DrawDebugLines(scene, view, unlit, worldBuffer);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::Draw(Scene& scene, int widthPixels, int heightPixels) {
+    Impl& d = *impl_;
+    widthPixels = std::max(widthPixels, 1);
+    heightPixels = std::max(heightPixels, 1);
+    std::vector<Camera*> cameras = scene.FindComponents<Camera>();
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, widthPixels, heightPixels);
+    // What no camera covers stays dark, rather than showing an old frame.
+    glDepthMask(GL_TRUE);
+    glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    d.meshes.Collect(scene);
+    d.effects.Collect(scene);
+
+    // One shadow map per frame, fitted to the first perspective camera (the main view).
+    const Light* sun = Light::Sun(scene);
+    const bool shadows = !sun || sun->shadows;
+    bool shadowsReady = false;
+    for (Camera* camera : cameras) {
+        GlView view = GlView::For(*camera, scene, widthPixels, heightPixels);
+        if (shadows && !shadowsReady && !camera->orthographic) {
+            d.shadowMap.Render(view, d.meshes, d.depth);
+            shadowsReady = true;
+        }
+        d.DrawCamera(scene, view, shadowsReady);
+    }
+    d.uiPass.Draw(scene, widthPixels, heightPixels);
+    d.meshCache.EndFrame();
+    d.meshes.EndFrame();
+}
+
+bool GlRenderer::ReadPixels(int w, int h, std::vector<uint8_t>& rgba) {
+    if (w < 1 || h < 1) return false;
+    const size_t row = static_cast<size_t>(w) * 4;
+    rgba.assign(row * static_cast<size_t>(h), 0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // GL's first row is the bottom one.
+    std::vector<uint8_t> swap(row);
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
+        uint8_t* b = rgba.data() + static_cast<size_t>(h - 1 - y) * row;
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    // The alpha channel holds blending leftovers, not coverage: a screenshot is opaque.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+bool GlRenderer::WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+    if (w < 1 || h < 1 || rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4)
+        return false;
+    return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
+}
+
+}  // namespace aloft

@@ -1,0 +1,290 @@
+#include "platform/render/gl/GlShaders.h"
+
+namespace aloft::GlShaders {
+
+namespace {
+
+const char* const kVersion = "#version 330 core\n";
+
+// Sky and haze shared by every world shader, so that far terrain melts into the horizon
+// exactly. uSunDir points towards the sun; uFogDensity is 3 / visibility (95% hidden there).
+const char* const kAtmosphere = R"(
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform float uFogDensity;
+uniform vec3 uCameraPos;
+
+// Every direction: the gradient from the horizon to the zenith above, a darker haze over the
+// distant land below, and the glow around the sun.
+vec3 SkyColor(vec3 dir) {
+    vec3 sky = mix(uHorizon, uZenith, 1.0 - exp(-max(dir.y, 0.0) * 4.0));
+    vec3 land = uHorizon * vec3(0.78, 0.84, 0.86);
+    sky = mix(sky, land, smoothstep(0.0, 0.3, -dir.y));
+    float toSun = max(dot(dir, uSunDir), 0.0);
+    sky += uSunColor * (0.16 * pow(toSun, 8.0) + 0.22 * pow(toSun, 96.0));
+    return sky;
+}
+
+vec3 ApplyFog(vec3 color, vec3 worldPos) {
+    vec3 d = worldPos - uCameraPos;
+    float dist = length(d);
+    float amount = 1.0 - exp(-uFogDensity * dist);
+    return mix(color, SkyColor(d / max(dist, 1e-4)), amount);
+}
+)";
+
+const char* const kSkyVertex = R"(
+uniform mat4 uInvViewProj;
+out vec3 vNear;
+out vec3 vFar;
+void main() {
+    // One triangle that covers the screen.
+    vec2 ndc = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vec4 n = uInvViewProj * vec4(ndc, -1.0, 1.0);
+    vec4 f = uInvViewProj * vec4(ndc, 1.0, 1.0);
+    vNear = n.xyz / n.w;
+    vFar = f.xyz / f.w;
+    gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 vNear;
+in vec3 vFar;
+out vec4 fragColor;
+void main() {
+    vec3 dir = normalize(vFar - vNear);
+    vec3 color = SkyColor(dir);
+    float toSun = dot(dir, uSunDir);
+    color = mix(color, vec3(1.0, 0.98, 0.92), smoothstep(0.99965, 0.99985, toSun));
+    fragColor = vec4(color, 1.0);
+}
+)";
+
+const char* const kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform mat4 uShadowMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vShadow;
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vShadow = uShadowMatrix * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vShadow;
+uniform vec4 uColor;
+uniform float uSmoothness;
+uniform int uUnlit;
+uniform int uTerrain;
+uniform float uSnowLine;
+uniform vec3 uGrass;
+uniform vec3 uAmbient;
+uniform int uReceiveShadows;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform float uShadowDepthPerMetre;
+out vec4 fragColor;
+
+float Hash(vec2 p) {
+    p = fract(p * vec2(123.34, 456.21));
+    p += dot(p, p + 45.32);
+    return fract(p.x * p.y);
+}
+
+float Noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
+}
+
+// Grass (uGrass, varied by noise) on gentle ground, banded rock where it is steep, snow above
+// the snow line; fine grain near the camera only, where it does not shimmer.
+vec3 TerrainAlbedo(vec3 p, vec3 n) {
+    float slope = 1.0 - n.y;
+    float broad = Noise(p.xz * 0.004);
+    float v = Noise(p.xz * 0.021) * 0.55 + Noise(p.xz * 0.13) * 0.3 + Noise(p.xz * 0.61) * 0.15;
+    float near = 1.0 - smoothstep(25.0, 140.0, distance(p, uCameraPos));
+    float grain = near > 0.0 ? (Noise(p.xz * 2.7) - 0.5) * 0.22 * near : 0.0;
+    vec3 dry = uGrass * vec3(1.45, 1.2, 0.9);
+    vec3 grass = mix(uGrass * (0.8 + 0.35 * v), dry, clamp((broad - 0.45) * 1.6 + (v - 0.5) * 0.5, 0.0, 1.0));
+    grass *= 1.0 - 0.35 * smoothstep(0.08, 0.3, slope) + grain;
+    float strata = sin(p.y * 0.45 + Noise(p.xz * 0.03) * 7.0) * 0.5 + 0.5;
+    float r = Noise(p.xz * 0.09 + p.y * 0.07) * 0.6 + Noise(p.xz * 0.35) * 0.2 + strata * 0.2;
+    vec3 rock = mix(vec3(0.30, 0.28, 0.26), vec3(0.58, 0.55, 0.50), r) * (1.0 + grain);
+    float rocky = smoothstep(0.25, 0.32, slope + (v - 0.5) * 0.16);
+    vec3 c = mix(grass, rock, rocky);
+    float snow = smoothstep(uSnowLine - 12.0, uSnowLine + 12.0, p.y + (v - 0.5) * 50.0);
+    snow *= 1.0 - smoothstep(0.42, 0.6, slope);
+    return mix(c, vec3(0.92, 0.94, 0.97), snow);
+}
+
+// 1 lit .. 0 in shadow; fades out towards the edge of the map's box.
+float Shadow(float ndl) {
+    if (uReceiveShadows == 0 || uShadowTexel <= 0.0) return 1.0;
+    vec3 s = vShadow.xyz / vShadow.w;
+    float edge = max(abs(s.x - 0.5), abs(s.y - 0.5)) * 2.0;
+    if (edge >= 1.0 || s.z >= 1.0) return 1.0;
+    float bias = (0.04 + 0.25 * (1.0 - ndl)) * uShadowDepthPerMetre;
+    // Four bilinear comparisons a texel apart: a soft 4 x 4 texel edge.
+    float lit = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        vec2 o = vec2((k & 1) == 0 ? -0.5 : 0.5, k < 2 ? -0.5 : 0.5) * 2.0 * uShadowTexel;
+        lit += texture(uShadowMap, vec3(s.xy + o, s.z - bias));
+    }
+    return mix(lit * 0.25, 1.0, smoothstep(0.75, 1.0, edge));
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 albedo = uTerrain == 1 ? TerrainAlbedo(vWorld, n) : uColor.rgb;
+    vec3 color = albedo;
+    if (uUnlit == 0) {
+        float ndl = max(dot(n, uSunDir), 0.0);
+        float shadow = ndl > 0.0 ? Shadow(ndl) : 1.0;
+        vec3 ambient = mix(uAmbient * vec3(0.55, 0.52, 0.45), uAmbient, n.y * 0.5 + 0.5);
+        vec3 toEye = normalize(uCameraPos - vWorld);
+        vec3 h = normalize(uSunDir + toEye);
+        float shininess = exp2(2.0 + 9.0 * uSmoothness);
+        float spec = uSmoothness * 0.6 * pow(max(dot(n, h), 0.0), shininess) * step(0.0, dot(n, uSunDir));
+        color = albedo * (ambient + uSunColor * ndl * shadow) + uSunColor * spec * shadow;
+    }
+    fragColor = vec4(ApplyFog(color, vWorld), uColor.a);
+}
+)";
+
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+const char* const kShadowFragment = R"(
+void main() {}
+)";
+
+// Ribbons, particles and debug lines: positions already in the world, colour per vertex.
+const char* const kUnlitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vWorld = aPos;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kUnlitFragment = R"(
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+uniform int uShape;  // 0 ribbon with soft long edges, 1 round soft sprite, 2 plain
+uniform int uFog;
+out vec4 fragColor;
+void main() {
+    float a = vColor.a;
+    if (uShape == 0) {
+        float edge = 1.0 - abs(vUv.y * 2.0 - 1.0);
+        a *= smoothstep(0.0, 0.3, edge);
+    } else if (uShape == 1) {
+        float r = length(vUv * 2.0 - 1.0);
+        a *= 1.0 - smoothstep(0.45, 1.0, r);
+    }
+    if (a <= 0.003) discard;
+    vec3 color = uFog == 1 ? ApplyFog(vColor.rgb, vWorld) : vColor.rgb;
+    fragColor = vec4(color, a);
+}
+)";
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uMode;  // 0 plain colour, 1 glyph coverage in the red channel, 2 RGBA texture
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    if (uMode == 1) c.a *= texture(uTexture, vUv).r;
+    else if (uMode == 2) c *= texture(uTexture, vUv);
+    if (c.a <= 0.002) discard;
+    fragColor = c;
+}
+)";
+
+std::string WithAtmosphere(const char* body) {
+    return std::string(kVersion) + kAtmosphere + body;
+}
+std::string Plain(const char* body) {
+    return std::string(kVersion) + body;
+}
+
+}  // namespace
+
+std::string SkyVertex() {
+    return Plain(kSkyVertex);
+}
+std::string SkyFragment() {
+    return WithAtmosphere(kSkyFragment);
+}
+std::string LitVertex() {
+    return Plain(kLitVertex);
+}
+std::string LitFragment() {
+    return WithAtmosphere(kLitFragment);
+}
+std::string ShadowVertex() {
+    return Plain(kShadowVertex);
+}
+std::string ShadowFragment() {
+    return Plain(kShadowFragment);
+}
+std::string UnlitVertex() {
+    return Plain(kUnlitVertex);
+}
+std::string UnlitFragment() {
+    return WithAtmosphere(kUnlitFragment);
+}
+std::string UiVertex() {
+    return Plain(kUiVertex);
+}
+std::string UiFragment() {
+    return Plain(kUiFragment);
+}
+
+}  // namespace aloft::GlShaders

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include "platform/render/Mat4.h"
+
+namespace aloft {
+
+class GlMeshPass;
+class GlProgram;
+struct GlView;
+
+// The sun's shadow map: a depth texture seen along the sun's rays, covering a square of
+// kCoverMetres around the point just ahead of the main camera, and reaching far up and down
+// the rays so that an aircraft high above the ground still shadows it. What lies outside the
+// square is lit. Terrain only receives: its slopes are shaded by the sun's angle, and a hill's
+// shadow cut off at the square's edge would look worse than none.
+class GlShadowMap {
+public:
+    static constexpr int kSize = 2048;              // texels a side
+    static constexpr float kCoverMetres = 240.0f;   // side of the square
+    static constexpr float kReachMetres = 4000.0f;  // along the rays, each way
+
+    GlShadowMap();
+    ~GlShadowMap();
+    GlShadowMap(const GlShadowMap&) = delete;
+    GlShadowMap& operator=(const GlShadowMap&) = delete;
+
+    // Renders the casters for this view's camera and sun; restores the framebuffer and
+    // viewport that were bound before.
+    void Render(const GlView& view, GlMeshPass& meshes, GlProgram& depthOnly);
+    // World to shadow-map uv (x, y) and depth (z), all 0..1.
+    const Mat4& shadowMatrix() const { return shadowMatrix_; }
+    float texel() const { return 1.0f / static_cast<float>(kSize); }
+    float depthPerMetre() const { return 1.0f / (2.0f * kReachMetres); }
+    void Bind(int unit) const;
+
+private:
+    GLuint framebuffer_ = 0;
+    GLuint texture_ = 0;
+    Mat4 shadowMatrix_;
+};
+
+}  // namespace aloft

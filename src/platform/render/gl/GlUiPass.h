@@ -1,0 +1,60 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/core/Vec2.h"
+
+namespace aloft {
+
+class GlDynamicBuffer;
+class GlFont;
+class GlProgram;
+class Image;
+class Scene;
+class SceneNode;
+class Text;
+
+// The screen-space UI over everything: every visible Image and Text in Canvas::DrawOrder,
+// in screen pixels (origin bottom-left). Images are their rectangle's corners (so they turn
+// and scale with it), cut to their fill; text is laid out in the rectangle by its alignment,
+// at fontSize times the canvas scale in pixels. A RectMask above a graphic clips it with a
+// scissor box. Sprites are not drawn yet: an image with one shows as its plain colour.
+class GlUiPass {
+public:
+    GlUiPass(GlProgram& program, GlDynamicBuffer& buffer, GlFont& font)
+        : program_(program), buffer_(buffer), font_(font) {}
+
+    void Draw(const Scene& scene, int screenWidth, int screenHeight);
+
+private:
+    struct Vertex {
+        Vec2 position;
+        Vec2 uv;
+        Color color;
+    };
+    struct State {
+        int mode = 0;  // the shader's uMode
+        GLuint texture = 0;
+        bool clipped = false;
+        std::array<int, 4> clip{};
+        bool operator==(const State&) const = default;
+    };
+    void AddImage(Image& image);
+    void AddText(Text& text);
+    void Use(const State& state);
+    void Flush();
+
+    GlProgram& program_;
+    GlDynamicBuffer& buffer_;
+    GlFont& font_;
+    std::vector<Vertex> vertices_;
+    State state_;
+    State nodeState_;  // clip of the graphic being added
+    int screenHeight_ = 0;
+};
+
+}  // namespace aloft

@@ -1,0 +1,239 @@
+#include "platform/render/gl/GlRenderer.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshGen.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/gl/OffscreenContext.h"
+#include "platform/render/gl/Screenshot.h"
+#include "platform/scene/Scene.h"
+#include "platform/terrain/TerrainTile.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "tests/support/SceneFixture.h"
+
+namespace aloft {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+struct Rgb {
+    float r, g, b;
+};
+
+// Renders through RenderSceneToPng and reads the file back.
+class GlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OffscreenContext probe(16, 16, 1);
+        if (!probe.ok())
+            GTEST_SKIP() << "no OpenGL 3.3 context can be made here: " << probe.error();
+        Canvas::SetScreenSize(kWidth, kHeight);
+        scene = &f.NewScene();
+        path = (fs::temp_directory_path() /
+                ("aloft-render-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
+                   .string();
+    }
+    void TearDown() override {
+        Canvas::SetScreenSize(Canvas::kDefaultScreenWidth, Canvas::kDefaultScreenHeight);
+        if (!path.empty()) fs::remove(path);
+    }
+
+    std::shared_ptr<Material> Paint(Color c) {
+        auto m = std::make_shared<Material>();
+        m->color = c;
+        m->smoothness = 0.0f;
+        return m;
+    }
+    SceneNode& AddMesh(const std::string& name, Mesh mesh, Color c, Vec3 at) {
+        SceneNode& n = scene->CreateNode(name);
+        n.SetPosition(at);
+        auto& r = n.AddComponent<MeshRenderer>();
+        r.mesh = std::make_shared<Mesh>(std::move(mesh));
+        r.material = Paint(c);
+        return n;
+    }
+    // The sun shines from behind a camera that looks along +z.
+    Camera& AddSunAndCamera(Vec3 cameraAt, Vec3 cameraEuler) {
+        scene->CreateNode("Sun").SetEulerAngles({30, 0, 0});
+        scene->FindPath("Sun")->AddComponent<Light>();
+        SceneNode& cam = scene->CreateNode("Camera");
+        cam.SetPosition(cameraAt);
+        cam.SetEulerAngles(cameraEuler);
+        return cam.AddComponent<Camera>();
+    }
+    void Render() {
+        f.Start();
+        f.Frames(1);
+        ASSERT_TRUE(RenderSceneToPng(*scene, kWidth, kHeight, path));
+        int w = 0, h = 0, n = 0;
+        unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(w, kWidth);
+        ASSERT_EQ(h, kHeight);
+        pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        stbi_image_free(data);
+    }
+    // Screen pixels from the bottom-left, as the camera and the UI count them.
+    Rgb At(int x, int y) const {
+        const size_t i =
+            (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
+        return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f};
+    }
+    Rgb AtWorld(const Camera& cam, Vec3 world) const {
+        Vec3 p = cam.WorldToScreenPoint(world, kWidth, kHeight);
+        return At(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+
+    test::SceneFixture f;
+    Scene* scene = nullptr;
+    std::string path;
+    std::vector<uint8_t> pixels;
+};
+
+bool SkyBlue(Rgb c) {
+    return c.b > c.r + 0.1f && c.b > c.g && c.b > 0.5f;
+}
+bool Green(Rgb c) {
+    return c.g > c.r + 0.05f && c.g > c.b + 0.05f;
+}
+bool Red(Rgb c) {
+    return c.r > 0.45f && c.r > 2.0f * c.g && c.r > 2.0f * c.b;
+}
+
+TEST_F(GlRendererTest, DrawsSkyGroundBoxAndText) {
+    Camera& cam = AddSunAndCamera({0, 8, -40}, {5, 0, 0});
+    AddMesh("Ground", MeshGen::Plane({4000, 4000}), {0.25f, 0.5f, 0.15f}, {0, 0, 0});
+    AddMesh("Box", MeshGen::Box({6, 6, 6}), {0.9f, 0.1f, 0.05f}, {0, 3, 0});
+    SceneNode& canvas = scene->CreateNode("Canvas");
+    canvas.AddComponent<Canvas>();
+    SceneNode& label = scene->CreateNode("Label", &canvas);
+    auto& rect = label.AddComponent<RectTransform>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 1};
+    rect.anchoredPosition = {10, -10};
+    rect.sizeDelta = {200, 40};
+    auto& text = label.AddComponent<Text>();
+    text.text = "ALT 120 m";
+    text.fontSize = 28;
+    text.color = {1, 1, 1};
+    Render();
+
+    for (int x = 0; x < kWidth; x += 16) {
+        EXPECT_TRUE(SkyBlue(At(x, kHeight - 60))) << "sky at x " << x;
+        EXPECT_TRUE(Green(At(x, 3))) << "ground at x " << x;
+    }
+    // The box's near face, lit by the sun behind the camera: its outside, not its inside.
+    const Rgb face = AtWorld(cam, {0, 3, -3});
+    EXPECT_TRUE(Red(face));
+    EXPECT_GT(face.r, 0.6f);
+    EXPECT_TRUE(Green(AtWorld(cam, {12, 0, 0})));  // beside the box
+
+    // White glyph pixels inside the label's rectangle, and none in the sky beside it.
+    const auto corners = rect.worldCorners();
+    int inside = 0, outside = 0;
+    for (int y = static_cast<int>(corners[0].y); y < static_cast<int>(corners[1].y); ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb c = At(x, y);
+            if (c.r < 0.9f || c.g < 0.9f || c.b < 0.9f) continue;
+            (x >= corners[0].x && x < corners[2].x ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 60);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(GlRendererTest, OneSidedSurfacesShowOnlyTheirOutside) {
+    // A plane faces +y: seen from above it is drawn, from below the sky shows through.
+    AddSunAndCamera({0, 20, 0}, {90, 0, 0});
+    AddMesh("Plane", MeshGen::Plane({50, 50}), {0.9f, 0.1f, 0.05f}, {0, 0, 0});
+    Render();
+    EXPECT_TRUE(Red(At(kWidth / 2, kHeight / 2)));
+
+    scene->FindPath("Camera")->SetPosition({0, -20, 0});
+    scene->FindPath("Camera")->SetEulerAngles({-90, 0, 0});
+    Render();
+    EXPECT_FALSE(Red(At(kWidth / 2, kHeight / 2)));
+}
+
+TEST_F(GlRendererTest, SecondCameraDrawsInItsRectangle) {
+    Camera& main = AddSunAndCamera({0, 30, -200}, {-20, 0, 0});  // looking up into the sky
+    (void)main;
+    AddMesh("Ground", MeshGen::Plane({4000, 4000}), {0.25f, 0.5f, 0.15f}, {0, 0, 0});
+    AddMesh("Roof", MeshGen::Box({40, 2, 40}), {0.9f, 0.1f, 0.05f}, {0, 1, 0});
+    SceneNode& mapNode = scene->CreateNode("Map");
+    mapNode.SetPosition({0, 500, 0});
+    mapNode.SetEulerAngles({90, 0, 0});  // straight down, north up
+    auto& map = mapNode.AddComponent<Camera>();
+    map.orthographic = true;
+    map.orthographicSize = 60;
+    map.farClipPlane = 1000;
+    map.depth = 1;
+    map.rect = {0.7f, 0.05f, 0.25f, 0.3f};
+    map.clearFlags = Camera::ClearFlags::SolidColor;
+    auto& line = scene->CreateNode("Marker").AddComponent<LineRenderer>();
+    line.positions = {{-50, 5, 50}, {50, 5, 50}};
+    line.startWidth = line.endWidth = 4;
+    line.material = Paint({1, 1, 0});
+    Render();
+
+    const auto r = map.PixelRect(kWidth, kHeight);
+    EXPECT_TRUE(Red(At(r[0] + r[2] / 2, r[1] + r[3] / 2)));  // the roof below the map camera
+    EXPECT_TRUE(Green(At(r[0] + 3, r[1] + 3)));              // ground in the map's corner
+    EXPECT_TRUE(SkyBlue(At(r[0] - 4, r[1] + r[3] / 2)));     // just outside it: the main view's sky
+    // The marker, 50 m north of the centre: on the map's upper part.
+    const Rgb marker = AtWorld(map, {0, 5, 50});
+    EXPECT_GT(marker.r, 0.8f);
+    EXPECT_GT(marker.g, 0.8f);
+    EXPECT_LT(marker.b, 0.3f);
+}
+
+TEST_F(GlRendererTest, TerrainStandsOnGroundThatReachesTheHorizon) {
+    // Seen from outside the tile, low down: the hills rise above the horizon, and below the
+    // horizon there is land all the way (no sky under the tile's edge).
+    Camera& cam = AddSunAndCamera({100, 8, -150}, {0, 0, 0});
+    cam.farClipPlane = 5000;
+    SceneNode& land = scene->CreateNode("Tile");
+    auto& tile = land.AddComponent<TerrainTile>();
+    tile.size = {200, 60, 200};
+    tile.resolution = 65;
+    tile.hillScale = 120;
+    tile.flatRadius = 0;
+    tile.Build();
+    // The highest sample that the camera sees over the near edge.
+    Vec3 peak;
+    for (int j = 0; j < tile.samplesZ(); ++j)
+        for (int i = 0; i < tile.samplesX(); ++i) {
+            const float h = tile.heights()[static_cast<size_t>(j * tile.samplesX() + i)];
+            if (h > peak.y) peak = {i * 200.0f / 64, h, j * 200.0f / 64};
+        }
+    ASSERT_GT(peak.y, 20.0f);
+    Render();
+
+    const Vec3 p = cam.WorldToScreenPoint(peak + Vec3{0, -1, 0}, kWidth, kHeight);
+    ASSERT_GT(p.y, kHeight / 2 + 5);  // above the horizon
+    EXPECT_TRUE(Green(At(static_cast<int>(p.x), static_cast<int>(p.y))));
+    for (int x = 0; x < kWidth; x += 16) {
+        // Under the horizon: the tile's cliff or the level ground, never sky.
+        EXPECT_FALSE(SkyBlue(At(x, kHeight / 2 - 12))) << "below the horizon at x " << x;
+        EXPECT_TRUE(Green(At(x, 4))) << "level ground at x " << x;
+        EXPECT_TRUE(SkyBlue(At(x, kHeight - 8))) << "sky at x " << x;
+    }
+}
+
+}  // namespace
+}  // namespace aloft
