@@ -1,0 +1,32 @@
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/Quat.h"
+#include "platform/core/Vec3.h"
+#include "platform/physics/BodyCore.h"
+#include "platform/physics/BulletMath.h"
+#include "platform/scene/SceneNode.h"
+
+namespace aloft {
+
+// Joint frames: given in a body's node frame (metres, no scale), used in Bullet's body frame.
+struct JointFrames {
+    // A node's world pose as the physics sees it (scale left out).
+    static btTransform NodePose(const SceneNode& n) { return ToBt(n.position(), n.rotation()); }
+    // A frame of the node, in the body's Bullet frame.
+    static btTransform InBody(const BodyCore& body, const btTransform& inNode) {
+        return body.bodyFromNode().inverse() * inNode;
+    }
+    // Rotation that takes +z (the axis Bullet's hinge turns about) to the axis.
+    static btQuaternion AxisRotation(Vec3 unitAxis) {
+        return ToBt(Quat::FromToRotation(Vec3::Forward(), unitAxis));
+    }
+    // A usable unit axis: zero or non-finite falls back to Right.
+    static Vec3 UnitAxis(Vec3 axis) {
+        Vec3 a = axis.IsFinite() ? axis.Normalized() : Vec3{};
+        return a == Vec3{} ? Vec3::Right() : a;
+    }
+};
+
+}  // namespace aloft

@@ -1,0 +1,295 @@
+#include "platform/physics/RigidBody.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/Log.h"
+#include "platform/physics/BodyCore.h"
+#include "platform/physics/BulletMath.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/WorldCore.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
+
+namespace aloft {
+
+RigidBody::RigidBody() = default;
+
+RigidBody::~RigidBody() {
+    if (world_) world_->Unregister(*this);
+}
+
+void RigidBody::onLoad() {
+    PhysicsWorld::Of(scene()).core().Register(*this);
+}
+
+void RigidBody::onDestroy() {
+    if (world_) world_->Unregister(*this);
+}
+
+bool RigidBody::Accept(bool ok, Warned kind, const char* what) {
+    if (ok) return true;
+    if (!(warned_ & kind)) {
+        warned_ |= kind;
+        Log::Warning(Str() << "RigidBody on '" << node().Path() << "': " << what);
+    }
+    return false;
+}
+
+BodyCore* RigidBody::Built() const {
+    if (!world_) return nullptr;
+    return world_->EnsureBuilt(const_cast<RigidBody&>(*this));
+}
+
+// --- tuning
+
+void RigidBody::SetMass(float kg) {
+    if (!Accept(std::isfinite(kg) && kg >= 0.0f, kWarnMass,
+                "mass must be a positive number; refused, mass kept"))
+        return;
+    if (kg < kMinMass) {
+        Accept(false, kWarnSmallMass, "mass below 0.0001 kg raised to 0.0001 kg");
+        kg = kMinMass;
+    }
+    mass_ = kg;
+}
+
+void RigidBody::SetDrag(float perSecond) {
+    if (Accept(std::isfinite(perSecond) && perSecond >= 0.0f, kWarnDrag,
+               "drag must be 0 or more; refused"))
+        drag_ = perSecond;
+}
+
+void RigidBody::SetAngularDrag(float perSecond) {
+    if (Accept(std::isfinite(perSecond) && perSecond >= 0.0f, kWarnDrag,
+               "angularDrag must be 0 or more; refused"))
+        angularDrag_ = perSecond;
+}
+
+void RigidBody::SetUseGravity(bool on) {
+    useGravity_ = on;
+}
+
+void RigidBody::SetIsKinematic(bool on) {
+    isKinematic_ = on;
+}
+
+void RigidBody::SetMaxAngularVelocity(float radiansPerSecond) {
+    if (Accept(!std::isnan(radiansPerSecond) && radiansPerSecond >= 0.0f, kWarnSpin,
+               "maxAngularVelocity must be 0 or more; refused"))
+        maxAngularVelocity_ = std::min(radiansPerSecond, kMaxAngularSpeed);
+}
+
+void RigidBody::SetSleepThreshold(float energyPerMass) {
+    if (Accept(!std::isnan(energyPerMass) && energyPerMass >= 0.0f, kWarnSleep,
+               "sleepThreshold must be 0 or more; refused"))
+        sleepThreshold_ = std::min(energyPerMass, std::numeric_limits<float>::max());
+}
+
+// --- state
+
+Vec3 RigidBody::velocity() const {
+    if (core_ && core_->built()) return ToVec3(core_->body().getLinearVelocity());
+    return velocity_;
+}
+
+void RigidBody::SetVelocity(Vec3 v) {
+    if (!Accept(v.IsFinite(), kWarnVelocity, "velocity must be finite; refused")) return;
+    if (v.SqrLength() > kMaxLinearSpeed * kMaxLinearSpeed) {
+        Accept(false, kWarnSpeed, "velocity above 100000 m/s clamped");
+        v = Vec3::ClampMagnitude(v, kMaxLinearSpeed);
+    }
+    velocity_ = v;
+    if (core_ && core_->built() && !isKinematic_) {
+        core_->body().setLinearVelocity(ToBt(v));
+        if (v != Vec3{}) core_->body().activate(true);
+    }
+}
+
+Vec3 RigidBody::angularVelocity() const {
+    if (core_ && core_->built()) return ToVec3(core_->body().getAngularVelocity());
+    return angularVelocity_;
+}
+
+void RigidBody::SetAngularVelocity(Vec3 w) {
+    if (!Accept(w.IsFinite(), kWarnAngularVelocity, "angularVelocity must be finite; refused"))
+        return;
+    // maxAngularVelocity applies after the next solve, so field order in a file does not matter.
+    w = Vec3::ClampMagnitude(w, kMaxAngularSpeed);
+    angularVelocity_ = w;
+    if (core_ && core_->built() && !isKinematic_) {
+        core_->body().setAngularVelocity(ToBt(w));
+        if (w != Vec3{}) core_->body().activate(true);
+    }
+}
+
+Vec3 RigidBody::position() const {
+    return node().position();
+}
+
+void RigidBody::SetPosition(Vec3 world) {
+    if (!Accept(world.IsFinite(), kWarnPose, "position must be finite; refused")) return;
+    node().SetPosition(world);
+    if (core_ && core_->built() && core_->inWorld && !isKinematic_) core_->PlaceAtNode();
+}
+
+Quat RigidBody::rotation() const {
+    return node().rotation();
+}
+
+void RigidBody::SetRotation(Quat world) {
+    bool finite = std::isfinite(world.x) && std::isfinite(world.y) && std::isfinite(world.z) &&
+                  std::isfinite(world.w);
+    if (!Accept(finite, kWarnPose, "rotation must be finite; refused")) return;
+    node().SetRotation(world);
+    if (core_ && core_->built() && core_->inWorld && !isKinematic_) core_->PlaceAtNode();
+}
+
+Vec3 RigidBody::centerOfMass() const {
+    if (comSet_) return com_;
+    if (BodyCore* core = Built()) return core->centerOfMass();
+    return Vec3{};
+}
+
+void RigidBody::SetCenterOfMass(Vec3 local) {
+    if (!Accept(local.IsFinite(), kWarnCenterOfMass, "centerOfMass must be finite; refused"))
+        return;
+    com_ = local;
+    comSet_ = true;
+    if (core_) core_->dirty = true;
+}
+
+void RigidBody::ResetCenterOfMass() {
+    comSet_ = false;
+    if (core_) core_->dirty = true;
+}
+
+Vec3 RigidBody::worldCenterOfMass() const {
+    // The body frame may be out of date (a collider just changed): ask the node.
+    if (BodyCore* core = Built(); core && !core->dirty) {
+        if (core->NodeMoved()) return ToVec3((core->TargetFromNode()).getOrigin());
+        return ToVec3(core->body().getCenterOfMassPosition());
+    }
+    return node().position() + node().rotation() * centerOfMass();
+}
+
+Vec3 RigidBody::GetPointVelocity(Vec3 worldPoint) const {
+    if (!worldPoint.IsFinite()) return Vec3{};
+    return velocity() + Vec3::Cross(angularVelocity(), worldPoint - worldCenterOfMass());
+}
+
+bool RigidBody::IsSleeping() const {
+    return core_ && core_->built() && core_->inWorld &&
+           core_->body().getActivationState() == ISLAND_SLEEPING;
+}
+
+void RigidBody::WakeUp() {
+    if (core_ && core_->built()) core_->body().activate(true);
+}
+
+void RigidBody::RefreshReadouts() {
+    sleeping_ = IsSleeping();
+    if (core_ && core_->built() && core_->inWorld)
+        worldCenterOfMass_ = ToVec3(core_->body().getCenterOfMassPosition());
+}
+
+// --- forces
+
+Vec3 RigidBody::ClampForce(Vec3 v) {
+    return Vec3::ClampMagnitude(v, kMaxForce);
+}
+
+void RigidBody::AddForce(Vec3 force, ForceMode mode) {
+    if (!Accept(force.IsFinite(), kWarnForce, "a force that is not a finite number was refused"))
+        return;
+    AccumulateForce(ClampForce(force), Vec3{}, mode);
+}
+
+void RigidBody::AddRelativeForce(Vec3 localForce, ForceMode mode) {
+    if (!Accept(localForce.IsFinite(), kWarnForce,
+                "a force that is not a finite number was refused"))
+        return;
+    AccumulateForce(ClampForce(node().rotation() * localForce), Vec3{}, mode);
+}
+
+void RigidBody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) {
+    if (!Accept(force.IsFinite() && worldPoint.IsFinite(), kWarnForce,
+                "a force or point that is not a finite number was refused"))
+        return;
+    force = ClampForce(force);
+    AccumulateForce(force, ClampForce(Vec3::Cross(worldPoint - worldCenterOfMass(), force)), mode);
+}
+
+void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
+    if (!Accept(torque.IsFinite(), kWarnForce, "a torque that is not a finite number was refused"))
+        return;
+    AccumulateForce(Vec3{}, ClampForce(torque), mode);
+}
+
+void RigidBody::AddRelativeTorque(Vec3 localTorque, ForceMode mode) {
+    if (!Accept(localTorque.IsFinite(), kWarnForce,
+                "a torque that is not a finite number was refused"))
+        return;
+    AccumulateForce(Vec3{}, ClampForce(node().rotation() * localTorque), mode);
+}
+
+void RigidBody::AccumulateForce(Vec3 force, Vec3 torque, ForceMode mode) {
+    if (isKinematic_ || (force == Vec3{} && torque == Vec3{})) return;
+    BodyCore* core = Built();
+    if (!core) return;
+    btRigidBody& body = core->body();
+    switch (mode) {
+        case ForceMode::Force:
+            pendingForce_ += force;
+            pendingTorque_ += torque;
+            break;
+        case ForceMode::Acceleration:
+            pendingForce_ += force * mass_;
+            if (torque != Vec3{})
+                pendingTorque_ += ToVec3(body.getInvInertiaTensorWorld().inverse() * ToBt(torque));
+            break;
+        case ForceMode::Impulse:
+            body.applyCentralImpulse(ToBt(force));
+            body.applyTorqueImpulse(ToBt(torque));
+            break;
+        case ForceMode::VelocityChange:
+            body.setLinearVelocity(body.getLinearVelocity() + ToBt(force));
+            body.setAngularVelocity(body.getAngularVelocity() + ToBt(torque));
+            break;
+    }
+    pendingForce_ = ClampForce(pendingForce_);
+    pendingTorque_ = ClampForce(pendingTorque_);
+    if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) {
+        // Huge impulses on tiny bodies: cap speeds here too, before the solver sees them.
+        btVector3 v = body.getLinearVelocity(), w = body.getAngularVelocity();
+        if (v.length2() > kMaxLinearSpeed * kMaxLinearSpeed)
+            body.setLinearVelocity(v.normalized() * kMaxLinearSpeed);
+        if (w.length2() > maxAngularVelocity_ * maxAngularVelocity_)
+            body.setAngularVelocity(w.normalized() * maxAngularVelocity_);
+    }
+    body.activate(true);
+}
+
+// --- reflection
+
+void RigidBody::Reflect(Reflection<RigidBody>& r) {
+    r.Property("mass", &RigidBody::mass, &RigidBody::SetMass)
+        .Property("drag", &RigidBody::drag, &RigidBody::SetDrag)
+        .Property("angularDrag", &RigidBody::angularDrag, &RigidBody::SetAngularDrag)
+        .Property("useGravity", &RigidBody::useGravity, &RigidBody::SetUseGravity)
+        .Property("isKinematic", &RigidBody::isKinematic, &RigidBody::SetIsKinematic)
+        .Property("maxAngularVelocity", &RigidBody::maxAngularVelocity,
+                  &RigidBody::SetMaxAngularVelocity)
+        .Property("sleepThreshold", &RigidBody::sleepThreshold, &RigidBody::SetSleepThreshold)
+        .Property("velocity", &RigidBody::velocity, &RigidBody::SetVelocity)
+        .Property("angularVelocity", &RigidBody::angularVelocity, &RigidBody::SetAngularVelocity)
+        .Property("centerOfMass", &RigidBody::centerOfMass, &RigidBody::SetCenterOfMass)
+        .State("worldCenterOfMass", &RigidBody::worldCenterOfMass_)
+        .State("sleeping", &RigidBody::sleeping_)
+        .Operation("WakeUp", &RigidBody::WakeUp);
+}
+
+ALOFT_COMPONENT(RigidBody)
+
+}  // namespace aloft

@@ -1,0 +1,271 @@
+#include "platform/physics/SpringJoint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/physics/JointFrames.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/WorldCore.h"
+#include "platform/scene/Reflection.h"
+
+namespace aloft {
+
+namespace {
+
+// The spring as a soft constraint row, solved together with contacts, gravity and the other
+// joints, so that it is implicit in the whole system: a row along the anchors' line (three
+// rows along the world axes when both distances are 0) whose ERP and CFM are those of an
+// implicit spring-damper, as the hinge spring's. Inside [lo, hi] it has no rows: slack. It
+// always ties the two bodies into one island (they sleep and wake together) and keeps them
+// from colliding with each other.
+class SpringRows : public btTypedConstraint {
+public:
+    SpringRows(btRigidBody& a, btRigidBody& b)
+        : btTypedConstraint(D6_SPRING_CONSTRAINT_TYPE, a, b) {
+        setJointFeedback(&feedback_);
+    }
+
+    btVector3 localA, localB;  // anchors in the Bullet body frames
+
+    // Sets the rows up for the coming substep of h seconds.
+    void Prepare(btScalar h, btScalar k, btScalar c, btScalar lo, btScalar hi) {
+        h_ = h;
+        stiff_ = h * k + c;
+        k_ = k;
+        explicitPull_ = 0;
+        Measure(lo, hi);
+        if (rows_ == 0 || stiff_ <= 0) {
+            rows_ = 0;
+            return;
+        }
+        // Bullet's row update converges only for CFM below 1; past that (a soft spring on heavy
+        // bodies, where h²·k and h·c are small against the mass) an explicit force is stable.
+        bool soft = false;
+        for (int r = 0; r < rows_; ++r) soft = soft || Cfm(r) > 1;
+        if (!soft) return;
+        btRigidBody& a = getRigidBodyA();
+        btRigidBody& b = getRigidBodyB();
+        btVector3 force(0, 0, 0);
+        const btVector3 rate = b.getVelocityInLocalPoint(rB_) - a.getVelocityInLocalPoint(rA_);
+        for (int r = 0; r < rows_; ++r)
+            force += axes_[r] * (k * errors_[r] + c * axes_[r].dot(rate));
+        a.applyForce(force, rA_);
+        if (!b.isStaticOrKinematicObject()) b.applyForce(-force, rB_);
+        explicitPull_ = force.dot(pullAxis_);
+        rows_ = 0;
+    }
+
+    void getInfo1(btConstraintInfo1* info) override {
+        info->m_numConstraintRows = rows_;
+        info->nub = 6 - rows_;
+    }
+
+    void getInfo2(btConstraintInfo2* info) override {
+        for (int r = 0; r < rows_; ++r) {
+            const int at = r * info->rowskip;
+            const btVector3& n = axes_[r];
+            const btVector3 angA = rA_.cross(n), angB = rB_.cross(n);
+            for (int i = 0; i < 3; ++i) {
+                info->m_J1linearAxis[at + i] = n[i];
+                info->m_J1angularAxis[at + i] = angA[i];
+                info->m_J2linearAxis[at + i] = -n[i];
+                info->m_J2angularAxis[at + i] = -angB[i];
+            }
+            // Bullet drives J·v (= −ė along n) to fps·ERP·e; ERP = h·k/(h·k+c) with the CFM
+            // below makes that an implicit spring-damper.
+            info->m_constraintError[at] = k_ / stiff_ * errors_[r];
+            info->cfm[at] = Cfm(r);
+            info->m_lowerLimit[at] = -SIMD_INFINITY;
+            info->m_upperLimit[at] = SIMD_INFINITY;
+        }
+    }
+
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0; }
+
+    // Pulling force on A along the line in the last substep, newtons.
+    btScalar Pull() const {
+        return rows_ == 0 ? explicitPull_ : feedback_.m_appliedForceBodyA.dot(pullAxis_);
+    }
+    btScalar Distance() const {
+        return (getRigidBodyB().getWorldTransform() * localB -
+                getRigidBodyA().getWorldTransform() * localA)
+            .length();
+    }
+
+private:
+    void Measure(btScalar lo, btScalar hi) {
+        const btRigidBody& a = getRigidBodyA();
+        const btRigidBody& b = getRigidBodyB();
+        const btVector3 pA = a.getWorldTransform() * localA, pB = b.getWorldTransform() * localB;
+        rA_ = pA - a.getCenterOfMassPosition();
+        rB_ = pB - b.getCenterOfMassPosition();
+        const btVector3 d = pB - pA;
+        const btScalar distance = d.length();
+        pullAxis_ = distance > btScalar(1e-9) ? d / distance : btVector3(0, 1, 0);
+        rows_ = 0;
+        if (hi <= btScalar(1e-6)) {
+            // Both distances 0: a spring to a point, in every direction.
+            for (int i = 0; i < 3; ++i) {
+                axes_[i] = btVector3(i == 0, i == 1, i == 2);
+                errors_[i] = d[i];
+            }
+            rows_ = 3;
+            return;
+        }
+        btScalar e = distance > hi ? distance - hi : (distance < lo ? distance - lo : 0);
+        if (e == 0 || distance <= btScalar(1e-6)) return;  // slack
+        axes_[0] = pullAxis_;
+        errors_[0] = e;
+        rows_ = 1;
+    }
+
+    // m_eff / (h·(h·k+c)): Bullet's CFM, in its impulse units, of the implicit spring.
+    btScalar Cfm(int r) const {
+        const btRigidBody& a = getRigidBodyA();
+        const btRigidBody& b = getRigidBodyB();
+        const btVector3 angA = rA_.cross(axes_[r]), angB = rB_.cross(axes_[r]);
+        const btScalar inv = a.getInvMass() + b.getInvMass() +
+                             angA.dot(a.getInvInertiaTensorWorld() * angA) +
+                             angB.dot(b.getInvInertiaTensorWorld() * angB);
+        return inv > 0 ? (1 / inv) / (h_ * stiff_) : 0;
+    }
+
+    btJointFeedback feedback_;
+    int rows_ = 0;
+    btVector3 axes_[3];
+    btScalar errors_[3] = {0, 0, 0};
+    btVector3 rA_, rB_, pullAxis_{0, 1, 0};
+    btScalar h_ = 0.02f, k_ = 0, stiff_ = 0, explicitPull_ = 0;
+};
+
+float Clean(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+}  // namespace
+
+struct SpringJoint::Impl {
+    std::unique_ptr<SpringRows> link;
+    BodyCore* a = nullptr;
+    BodyCore* b = nullptr;  // null: the world
+    uint64_t frameA = 0, frameB = 0;
+    Vec3 anchor, connectedAnchor;
+    bool autoAnchor = true;
+    bool attached = false;
+    bool warned = false;
+    float lastMin = 0.0f, lastMax = 0.0f;
+
+    void Seat() {
+        link->localA = JointFrames::InBody(*a, btTransform::getIdentity())(ToBt(anchor));
+        link->localB =
+            b ? JointFrames::InBody(*b, btTransform::getIdentity())(ToBt(connectedAnchor))
+              : ToBt(connectedAnchor);
+        frameA = a->frameVersion();
+        frameB = b ? b->frameVersion() : 0;
+    }
+};
+
+SpringJoint::SpringJoint() : impl_(std::make_unique<Impl>()) {}
+
+// The base destructor cannot reach Detach any more: leave the world here.
+SpringJoint::~SpringJoint() {
+    if (world()) world()->Unregister(*this);
+}
+
+bool SpringJoint::Uses(const RigidBody& body) const {
+    return impl_->attached &&
+           (&impl_->a->owner() == &body || (impl_->b && &impl_->b->owner() == &body));
+}
+
+void SpringJoint::Detach(WorldCore& world) {
+    Impl& m = *impl_;
+    if (m.link) world.dynamics().removeConstraint(m.link.get());
+    m.link.reset();
+    m.a = m.b = nullptr;
+    m.attached = false;
+}
+
+void SpringJoint::Sync(WorldCore& world) {
+    BodyCore* b = nullptr;
+    BodyCore* a = Ready(world, b);
+    if (!a) {
+        Detach(world);
+        return;
+    }
+    Impl& m = *impl_;
+    const bool same = m.attached && m.a == a && m.b == b && m.anchor == anchor &&
+                      m.autoAnchor == autoConfigureConnectedAnchor &&
+                      (autoConfigureConnectedAnchor || m.connectedAnchor == connectedAnchor);
+    if (same) {
+        if (m.frameA != a->frameVersion() || (b && m.frameB != b->frameVersion())) m.Seat();
+        return;
+    }
+    Detach(world);
+    m.a = a;
+    m.b = b;
+    m.anchor = anchor.IsFinite() ? anchor : Vec3{};
+    m.autoAnchor = autoConfigureConnectedAnchor;
+    if (autoConfigureConnectedAnchor || !connectedAnchor.IsFinite()) {
+        const btTransform nodeA = JointFrames::NodePose(a->owner().node());
+        const btTransform nodeB =
+            b ? JointFrames::NodePose(b->owner().node()) : btTransform::getIdentity();
+        connectedAnchor = ToVec3(nodeB.invXform(nodeA(ToBt(m.anchor))));
+    }
+    m.connectedAnchor = connectedAnchor;
+    m.link =
+        std::make_unique<SpringRows>(a->body(), b ? b->body() : btTypedConstraint::getFixedBody());
+    m.Seat();
+    world.dynamics().addConstraint(m.link.get(), b != nullptr);
+    m.attached = true;
+    RememberConnection();
+    currentDistance_ = static_cast<float>(m.link->Distance());
+}
+
+void SpringJoint::BeforeSubstep(float h) {
+    Impl& m = *impl_;
+    if (!m.attached) return;
+    const float k = std::max(Clean(spring), 0.0f), c = std::max(Clean(damper), 0.0f);
+    const float hi = std::max(Clean(maxDistance), 0.0f),
+                lo = std::clamp(Clean(minDistance), 0.0f, hi);
+    if (!m.warned && (k != spring || c != damper || hi != maxDistance || lo != minDistance)) {
+        Log::Warning(
+            Str()
+            << "SpringJoint on '" << node().Path()
+            << "': spring, damper and distances are numbers of 0 or more (min <= max); clamped");
+        m.warned = true;
+    }
+    if (hi != m.lastMax || lo != m.lastMin) {
+        // A winch paying out or reeling in wakes the line.
+        m.link->getRigidBodyA().activate();
+        m.link->getRigidBodyB().activate();
+        m.lastMax = hi;
+        m.lastMin = lo;
+    }
+    m.link->Prepare(h, k, c, lo, hi);
+}
+
+void SpringJoint::AfterStep() {
+    const Impl& m = *impl_;
+    if (!m.attached) return;
+    currentDistance_ = static_cast<float>(m.link->Distance());
+    currentForce_ = static_cast<float>(m.link->Pull());
+}
+
+void SpringJoint::Reflect(Reflection<SpringJoint>& r) {
+    r.Inherit<Joint>()
+        .Field("anchor", &SpringJoint::anchor)
+        .Field("autoConfigureConnectedAnchor", &SpringJoint::autoConfigureConnectedAnchor)
+        .Field("connectedAnchor", &SpringJoint::connectedAnchor)
+        .Field("spring", &SpringJoint::spring)
+        .Field("damper", &SpringJoint::damper)
+        .Field("minDistance", &SpringJoint::minDistance)
+        .Field("maxDistance", &SpringJoint::maxDistance)
+        .State("currentDistance", &SpringJoint::currentDistance_)
+        .State("currentForce", &SpringJoint::currentForce_);
+}
+
+ALOFT_COMPONENT(SpringJoint)
+
+}  // namespace aloft

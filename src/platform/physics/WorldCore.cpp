@@ -1,0 +1,404 @@
+#include "platform/physics/WorldCore.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/physics/BodyCore.h"
+#include "platform/physics/BulletMath.h"
+#include "platform/physics/ColliderCore.h"
+#include "platform/physics/DynamicsWorld.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Scene.h"
+
+namespace aloft {
+
+namespace {
+
+RigidBody* NearestLiveBody(const SceneNode& node) {
+    for (const SceneNode* n = &node; n; n = n->parent()) {
+        RigidBody* rb = n->GetComponent<RigidBody>();
+        if (rb && rb->core() && rb->core()->live) return rb;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+WorldCore::WorldCore(Scene& scene)
+    : scene_(&scene),
+      config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             config_.get())) {
+    for (uint32_t& m : masks_) m = 0xffffffffu;
+    // Static colliders keep their boxes until we move them (and then update them ourselves).
+    world_->setForceUpdateAllAabbs(false);
+    world_->setGravity(btVector3(0, 0, 0));  // each body gets its own (useGravity)
+}
+
+WorldCore::~WorldCore() {
+    // Components unregister in onDestroy; whatever is left goes without touching its owner.
+    for (Joint* j : joints_) j->Detach(*this), j->world_ = nullptr;
+    for (Collider* c : colliders_) {
+        ColliderCore& cc = c->core();
+        if (cc.inWorld) world_->removeCollisionObject(cc.object.get());
+        cc = ColliderCore{};
+        c->world_ = nullptr;
+    }
+    for (RigidBody* rb : bodies_) {
+        if (rb->core_ && rb->core_->inWorld) world_->removeRigidBody(&rb->core_->body());
+        rb->core_.reset();
+        rb->world_ = nullptr;
+    }
+}
+
+btDiscreteDynamicsWorld& WorldCore::dynamics() {
+    return *world_;
+}
+
+// --- registration
+
+void WorldCore::Register(RigidBody& rb) {
+    if (rb.world_ == this) return;
+    rb.world_ = this;
+    rb.core_ = std::make_unique<BodyCore>(rb, nextId_++);
+    bodies_.push_back(&rb);
+    structureDirty_ = true;
+}
+
+void WorldCore::Unregister(RigidBody& rb) {
+    auto it = std::find(bodies_.begin(), bodies_.end(), &rb);
+    if (it == bodies_.end()) return;
+    if (rb.core_) RemoveBody(*rb.core_);
+    for (Collider* c : colliders_)
+        if (c->core().owner == &rb)
+            c->core().owner = nullptr, c->core().role = ColliderCore::Role::None;
+    bodies_.erase(it);
+    std::erase(sceneOrder_, &rb);
+    rb.core_.reset();
+    rb.world_ = nullptr;
+    structureDirty_ = true;
+}
+
+void WorldCore::Register(Collider& c) {
+    if (c.world_ == this) return;
+    c.world_ = this;
+    c.core().id = nextId_++;
+    colliders_.push_back(&c);
+    structureDirty_ = true;
+}
+
+void WorldCore::Unregister(Collider& c) {
+    auto it = std::find(colliders_.begin(), colliders_.end(), &c);
+    if (it == colliders_.end()) return;
+    ColliderCore& cc = c.core();
+    if (cc.role == ColliderCore::Role::Part && cc.owner && cc.owner->core_)
+        cc.owner->core_->RemovePart(c, *world_);
+    if (cc.inWorld) world_->removeCollisionObject(cc.object.get());
+    colliders_.erase(it);
+    std::erase(triggers_, &c);
+    cc = ColliderCore{};
+    c.world_ = nullptr;
+    structureDirty_ = true;
+}
+
+void WorldCore::Register(Joint& j) {
+    if (j.world_ == this) return;
+    j.world_ = this;
+    joints_.push_back(&j);
+}
+
+void WorldCore::Unregister(Joint& j) {
+    auto it = std::find(joints_.begin(), joints_.end(), &j);
+    if (it == joints_.end()) return;
+    j.Detach(*this);
+    joints_.erase(it);
+    j.world_ = nullptr;
+}
+
+// --- keeping Bullet in line with the scene
+
+bool WorldCore::IsLive(const RigidBody& rb) const {
+    return rb.isActiveAndEnabled() && rb.node().GetComponent<RigidBody>() == &rb;
+}
+
+void WorldCore::Flush() {
+    FlushBodies();
+    for (Collider* c : colliders_) c->core().SyncStandalone(*c, *world_, masks_);
+    for (Joint* j : joints_) j->Sync(*this);
+}
+
+void WorldCore::FlushBodies() {
+    const Vec3 g = scene_->sceneSettings().gravity;
+    if (g.IsFinite()) gravity_ = g;
+    if (!structureDirty_) {
+        // Shown, hidden, switched or moved to another parent since the last look.
+        for (RigidBody* rb : bodies_)
+            if (IsLive(*rb) != rb->core_->live || rb->node().parent() != rb->core_->parent)
+                structureDirty_ = true;
+        for (Collider* c : colliders_)
+            if (c->isActiveAndEnabled() != c->core().live || c->node().parent() != c->core().parent)
+                structureDirty_ = true;
+    }
+    if (structureDirty_) Reassign();
+    SyncShapes();
+    SyncBodies();
+    retired_.clear();
+}
+
+void WorldCore::Reassign() {
+    structureDirty_ = false;
+    for (RigidBody* rb : bodies_) {
+        BodyCore& core = *rb->core_;
+        core.live = IsLive(*rb);
+        core.parent = rb->node().parent();
+        if (!core.live && core.inWorld) RemoveBody(core);
+    }
+    std::vector<std::vector<Collider*>> parts(bodies_.size());
+    std::vector<Collider*> triggers;
+    for (Collider* c : colliders_) {
+        ColliderCore& cc = c->core();
+        cc.live = c->isActiveAndEnabled();
+        cc.parent = c->node().parent();
+        RigidBody* owner = cc.live ? NearestLiveBody(c->node()) : nullptr;
+        ColliderCore::Role role = !cc.live                    ? ColliderCore::Role::None
+                                  : c->isTrigger              ? ColliderCore::Role::Trigger
+                                  : owner && !c->staticOnly() ? ColliderCore::Role::Part
+                                                              : ColliderCore::Role::Static;
+        if (role != ColliderCore::Role::Trigger && role != ColliderCore::Role::Part)
+            owner = nullptr;
+        if (role != cc.role || owner != cc.owner) {
+            if (cc.inWorld) world_->removeCollisionObject(cc.object.get());
+            cc.inWorld = false;
+            cc.object.reset();
+            if (cc.role == ColliderCore::Role::Part && cc.owner && cc.owner->core_)
+                cc.owner->core_->RemovePart(*c, *world_);
+            cc.role = role;
+            cc.owner = owner;
+        }
+        if (role == ColliderCore::Role::Part) {
+            size_t i = static_cast<size_t>(std::find(bodies_.begin(), bodies_.end(), owner) -
+                                           bodies_.begin());
+            parts[i].push_back(c);
+        }
+        if (role == ColliderCore::Role::Trigger) triggers.push_back(c);
+    }
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        BodyCore& core = *bodies_[i]->core_;
+        if (core.parts != parts[i]) {
+            core.parts = std::move(parts[i]);
+            core.dirty = true;
+        }
+    }
+    triggers_ = std::move(triggers);
+    sceneOrder_.clear();
+    scene_->ForEachNode([&](SceneNode& n) {
+        RigidBody* rb = n.GetComponent<RigidBody>();
+        if (rb && rb->world_ == this && rb->core_->live) sceneOrder_.push_back(rb);
+    });
+}
+
+void WorldCore::SyncShapes() {
+    for (Collider* c : colliders_) {
+        ColliderCore& cc = c->core();
+        if (cc.role == ColliderCore::Role::None) continue;
+        const bool changed = cc.UpdateShape(*c, retired_);
+        if (cc.role == ColliderCore::Role::Part) {
+            BodyCore& owner = *cc.owner->core_;
+            if (changed) {
+                owner.dirty = true;
+            } else if (!owner.dirty && &c->node() != &cc.owner->node()) {
+                // A child collider moved against its body's node: rebuild the body.
+                Vec3 p;
+                Quat q;
+                BodyCore::PartPose(cc.owner->node(), *c, p, q);
+                if (p != cc.placedPosition || !(q == cc.placedRotation)) owner.dirty = true;
+            }
+        } else if (changed && cc.object) {
+            // A standalone object takes its new shape by leaving and rejoining.
+            if (cc.inWorld) world_->removeCollisionObject(cc.object.get());
+            cc.inWorld = false;
+            cc.object->setCollisionShape(cc.shape.get());
+        }
+    }
+}
+
+void WorldCore::SetFilter(btCollisionWorld& world, btCollisionObject& object, int layer,
+                          uint32_t mask) {
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (!proxy) return;
+    proxy->m_collisionFilterGroup = GroupOf(layer);
+    proxy->m_collisionFilterMask = static_cast<int>(mask);
+    // Rebuilding the proxy drops its pairs, so bodies that touch now fall apart.
+    world.refreshBroadphaseProxy(&object);
+    object.activate(true);
+}
+
+void WorldCore::SyncBodies() {
+    for (RigidBody* rb : bodies_) {
+        BodyCore& core = *rb->core_;
+        if (!core.live) continue;
+        if (core.dirty || !core.built()) {
+            core.Rebuild(*world_);
+        } else if (!rb->isKinematic() && core.NodeMoved()) {
+            core.PlaceAtNode();
+        }
+        btRigidBody& body = core.body();
+        if (core.appliedMass != rb->mass() || core.appliedKinematic != rb->isKinematic()) {
+            // Bullet keeps kinematic and dynamic bodies apart: switching means leaving the world.
+            if (core.inWorld && core.appliedKinematic != rb->isKinematic()) RemoveBody(core);
+            core.ApplyMassProperties();
+        }
+        Vec3 g = rb->useGravity() ? gravity_ : Vec3{};
+        if (g != core.appliedGravity) {
+            body.setGravity(ToBt(g));
+            core.appliedGravity = g;
+        }
+        if (!core.inWorld)
+            AddBody(core);
+        else if (core.layer != rb->node().layer())
+            SetFilter(*world_, body, rb->node().layer(), masks_[rb->node().layer()]),
+                core.layer = rb->node().layer();
+    }
+}
+
+void WorldCore::AddBody(BodyCore& core) {
+    core.layer = core.owner().node().layer();
+    world_->addRigidBody(&core.body(), GroupOf(core.layer), static_cast<int>(masks_[core.layer]));
+    core.inWorld = true;
+    if (!core.owner().isKinematic()) core.body().activate(true);
+}
+
+void WorldCore::RemoveBody(BodyCore& core) {
+    if (!core.inWorld) return;
+    DetachJointsOf(core.owner());
+    world_->removeRigidBody(&core.body());
+    core.inWorld = false;
+}
+
+void WorldCore::DetachJointsOf(const RigidBody& body) {
+    for (Joint* j : joints_)
+        if (j->Uses(body)) j->Detach(*this);
+}
+
+BodyCore* WorldCore::EnsureBuilt(RigidBody& rb) {
+    if (rb.world_ != this) return nullptr;
+    BodyCore& core = *rb.core_;
+    if (structureDirty_ || !core.built() || core.dirty || core.appliedMass != rb.mass() ||
+        core.appliedKinematic != rb.isKinematic())
+        FlushBodies();
+    return core.live && core.built() ? &core : nullptr;
+}
+
+void WorldCore::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        Log::Warning(Str() << "IgnoreLayerCollision(" << a << ", " << b
+                           << "): layers are 0..31; ignored");
+        return;
+    }
+    uint32_t bitA = 1u << static_cast<unsigned>(a), bitB = 1u << static_cast<unsigned>(b);
+    masks_[a] = ignore ? masks_[a] & ~bitB : masks_[a] | bitB;
+    masks_[b] = ignore ? masks_[b] & ~bitA : masks_[b] | bitA;
+    for (RigidBody* rb : bodies_) {
+        BodyCore& core = *rb->core_;
+        if (core.inWorld && (core.layer == a || core.layer == b))
+            SetFilter(*world_, core.body(), core.layer, masks_[core.layer]);
+    }
+    for (Collider* c : colliders_) {
+        ColliderCore& cc = c->core();
+        if (cc.inWorld && (cc.layer == a || cc.layer == b))
+            SetFilter(*world_, *cc.object, cc.layer, masks_[cc.layer]);
+    }
+}
+
+bool WorldCore::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (masks_[a] & (1u << static_cast<unsigned>(b))) == 0;
+}
+
+// --- stepping
+
+void WorldCore::Step(float dt) {
+    Flush();
+    int n = 1;
+    for (Joint* j : joints_) n = std::max(n, j->SubstepsNeeded(dt));
+    n = std::min(n, kMaxSubsteps);
+    lastSubsteps_ = n;
+    const float h = dt / static_cast<float>(n);
+
+    for (RigidBody* rb : sceneOrder_) {
+        BodyCore& core = *rb->core_;
+        if (!rb->isKinematic() || !core.inWorld) continue;
+        core.kinematicFrom = core.body().getWorldTransform();
+        core.kinematicTo = core.TargetFromNode();
+    }
+    for (int i = 0; i < n; ++i) {
+        const btScalar t = static_cast<btScalar>(i + 1) / static_cast<btScalar>(n);
+        for (RigidBody* rb : sceneOrder_) {
+            BodyCore& core = *rb->core_;
+            if (!core.inWorld) continue;
+            btRigidBody& body = core.body();
+            if (rb->isKinematic()) {
+                // Spread the node's move over the substeps; Bullet reads the velocity from it.
+                const btTransform& a = core.kinematicFrom;
+                const btTransform& b = core.kinematicTo;
+                body.setWorldTransform(i + 1 == n
+                                           ? b
+                                           : btTransform(slerp(a.getRotation(), b.getRotation(), t),
+                                                         lerp(a.getOrigin(), b.getOrigin(), t)));
+                continue;
+            }
+            Vec3 f = rb->pendingForce(), tq = rb->pendingTorque();
+            if (f == Vec3{} && tq == Vec3{}) continue;
+            if (!body.isActive()) body.activate(true);
+            body.applyCentralForce(ToBt(f));
+            body.applyTorque(ToBt(tq));
+        }
+        for (Joint* j : joints_) j->BeforeSubstep(h);
+        world_->stepSimulation(h, 0, h);
+    }
+    if (world_->TakeBadVelocityCount() > 0 && !warnedBadVelocity_) {
+        Log::Warning(
+            "physics: a body's velocity stopped being a number and was zeroed (check the forces "
+            "given to it)");
+        warnedBadVelocity_ = true;
+    }
+
+    for (RigidBody* rb : bodies_) rb->ClearPending();
+    for (RigidBody* rb : sceneOrder_) {
+        BodyCore& core = *rb->core_;
+        if (!core.inWorld || rb->isKinematic()) continue;
+        if (!core.WriteBack() && !warnedBadVelocity_) {
+            Log::Warning(Str() << "physics: the pose of '" << rb->node().Path()
+                               << "' went bad; it was put back");
+            warnedBadVelocity_ = true;
+        }
+    }
+    for (Joint* j : joints_) j->AfterStep();
+    aabbsStale_ = true;
+    for (RigidBody* rb : bodies_) rb->RefreshReadouts();
+    ReportTriggers();
+}
+
+void WorldCore::UpdateAabbsIfStale() {
+    if (!aabbsStale_) return;
+    world_->updateAabbs();
+    aabbsStale_ = false;
+}
+
+void WorldCore::ReportTriggers() {
+    if (triggers_.empty()) {
+        tracker_.Clear();
+        return;
+    }
+    UpdateAabbsIfStale();
+    for (Collider* c : triggers_)
+        if (c->core().object) c->core().object->setWorldTransform(ColliderCore::WorldTransform(*c));
+    TriggerTracker::Dispatch(tracker_.Update(*world_, triggers_, masks_));
+}
+
+}  // namespace aloft

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Vec3.h"
+#include "platform/physics/TriggerTracker.h"
+
+namespace aloft {
+
+class BodyCore;
+class Collider;
+class DynamicsWorld;
+class Joint;
+class RigidBody;
+class Scene;
+
+// The Bullet side of a PhysicsWorld: keeps Bullet in line with the scene's bodies, colliders
+// and joints, and steps it.
+//
+// Substeps: each fixed step runs as n equal Bullet steps of dt / n, driven here (Bullet clears
+// forces after every stepSimulation call, so gathered forces are given again each substep).
+// n is 1 unless a hinge turns a body about an axis away from its centre of mass, where a
+// velocity-level joint bleeds speed in proportion to the turn per substep: n keeps that turn
+// under 0.03 rad (at most 16). Stiff hinge springs, spring joints (implicit forces) and fixed
+// joints (100 solver iterations) all hold at one substep.
+class WorldCore {
+public:
+    static constexpr int kMaxSubsteps = 16;
+    static constexpr float kMaxTurnPerSubstep = 0.03f;  // radians
+
+    explicit WorldCore(Scene& scene);
+    ~WorldCore();
+    WorldCore(const WorldCore&) = delete;
+    WorldCore& operator=(const WorldCore&) = delete;
+
+    Scene& scene() const { return *scene_; }
+    btDiscreteDynamicsWorld& dynamics();
+
+    void Register(RigidBody& body);
+    void Unregister(RigidBody& body);
+    void Register(Collider& collider);
+    void Unregister(Collider& collider);
+    void Register(Joint& joint);
+    void Unregister(Joint& joint);
+    void MarkStructureChanged() { structureDirty_ = true; }
+
+    // Brings Bullet in line with the scene: new, changed and removed objects, nodes moved by
+    // code, layers, gravity.
+    void Flush();
+    // The part of Flush that bodies need: structure, shapes, bodies (no joints).
+    void FlushBodies();
+    // The body's Bullet side, built now if needed; null when the body is not live.
+    BodyCore* EnsureBuilt(RigidBody& body);
+    // One fixed step of dt seconds, trigger entries included.
+    void Step(float dt);
+    int lastSubsteps() const { return lastSubsteps_; }
+
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+    uint32_t CollisionMask(int layer) const { return masks_[layer & 31]; }
+    static int GroupOf(int layer) { return static_cast<int>(1u << static_cast<unsigned>(layer)); }
+    // Puts an object in the world on another layer, or gives it a new mask.
+    static void SetFilter(btCollisionWorld& world, btCollisionObject& object, int layer,
+                          uint32_t mask);
+
+    // Bullet updates bounding boxes before it collides, so after a step they lag the bodies;
+    // queries (rays, triggers) bring them up to date first.
+    void UpdateAabbsIfStale();
+
+private:
+    void Reassign();
+    void SyncShapes();
+    void SyncBodies();
+    void AddBody(BodyCore& core);
+    void RemoveBody(BodyCore& core);
+    void DetachJointsOf(const RigidBody& body);
+    void ReportTriggers();
+    bool IsLive(const RigidBody& body) const;
+
+    Scene* scene_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<DynamicsWorld> world_;
+
+    std::vector<RigidBody*> bodies_;      // registration order
+    std::vector<RigidBody*> sceneOrder_;  // live bodies, parents before children
+    std::vector<Collider*> colliders_;    // registration order
+    std::vector<Collider*> triggers_;     // live triggers
+    std::vector<Joint*> joints_;          // registration order
+    std::vector<std::unique_ptr<btCollisionShape>> retired_;  // shapes replaced this flush
+    TriggerTracker tracker_;
+    uint32_t masks_[32];
+    Vec3 gravity_;
+    uint64_t nextId_ = 1;
+    bool structureDirty_ = true;
+    bool aabbsStale_ = false;
+    bool warnedBadVelocity_ = false;
+    int lastSubsteps_ = 1;
+};
+
+}  // namespace aloft
