@@ -1,0 +1,337 @@
+#include "flight/FluidEffector3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/LoadError.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
+
+namespace aloft {
+namespace {
+
+constexpr float kCpExtraDrag = 0.0033f;        // lift-axis drag on top of the curves
+constexpr float kInducedEfficiency = 0.8f;     // span efficiency of the induced-drag term
+constexpr float kCamberedStallOffset = 0.01f;  // a cambered section stalls later going negative
+constexpr float kFrontalDragShare = 0.4f;
+
+// A hidden part still has a shape, so a disabled renderer counts.
+const Mesh* MeshOf(const SceneNode& node) {
+    for (const MeshRenderer* r : node.GetComponents<MeshRenderer>())
+        if (r->mesh) return r->mesh.get();
+    return nullptr;
+}
+
+// Depth-first, children in scene order, active sub-trees only.
+void CollectMeshNodes(const SceneNode& node, std::vector<Handle<SceneNode>>& out) {
+    for (SceneNode* child : node.children()) {
+        if (!child->activeSelf() || child->destroying()) continue;
+        if (MeshOf(*child)) out.emplace_back(child);
+        CollectMeshNodes(*child, out);
+    }
+}
+
+// Span squared over area; an axis with no area has no aspect ratio to speak of.
+float Ratio(float spanSquared, float area) {
+    if (!(area > 0.0f)) return 0.0f;
+    float r = spanSquared / area;
+    return std::isfinite(r) ? r : 0.0f;
+}
+
+float FiniteOrZero(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+// NaN counts as no force; infinity stops at the bound.
+float ClampMagnitude(float v) {
+    if (std::isnan(v)) return 0.0f;
+    return std::clamp(v, -FluidEffector3::maxForce, FluidEffector3::maxForce);
+}
+
+Vec3 AxisOf(const SceneNode& node, int k) {
+    return k == 0 ? node.right() : (k == 1 ? node.up() : node.forward());
+}
+
+}  // namespace
+
+void FluidEffector3::onLoad() {
+    SetUpAerofoil();
+    SetCurves();
+    SetDragCurveSimple();
+}
+
+void FluidEffector3::SetUpAerofoil() {
+    SceneNode& self = node();
+    const Mesh* ownMesh = MeshOf(self);
+    RigidBody* body = self.GetComponent<RigidBody>();
+    if (!ownMesh || !body)
+        throw LoadError(scene().file(), "",
+                        "FluidEffector3 on '" + self.Path() +
+                            "': needs a MeshRenderer with a mesh and a RigidBody on its own node");
+
+    // 1. Surface list.
+    if (getCSFromChildren) {
+        controlSurface.clear();
+        CollectMeshNodes(self, controlSurface);
+    }
+    std::vector<const Mesh*> meshes{ownMesh};
+    for (const Handle<SceneNode>& cs : controlSurface) {
+        const Mesh* m = cs ? MeshOf(*cs) : nullptr;
+        if (!m)
+            throw LoadError(scene().file(), "",
+                            "FluidEffector3 on '" + self.Path() + "': control surface '" +
+                                (cs ? cs->Path() : std::string("none")) +
+                                "' needs a MeshRenderer with a mesh");
+        meshes.push_back(m);
+    }
+    numSurf = static_cast<int>(controlSurface.size()) + 1;
+    aeroFoilSurface.assign(static_cast<size_t>(numSurf), AeroFoilSurface{});
+    aeroFoilSurface[0].transform = &self;
+    for (size_t i = 0; i < controlSurface.size(); ++i)
+        aeroFoilSurface[i + 1].transform = controlSurface[i];
+
+    // 2. Combined box, effector-local.
+    Bounds own = ownMesh->bounds();
+    Vec3 lo = own.min(), hi = own.max();
+    for (size_t i = 1; i < meshes.size(); ++i) {
+        const SceneNode& cs = *controlSurface[i - 1];
+        for (Vec3 v : meshes[i]->vertices) {
+            Vec3 p = self.InverseTransformPoint(cs.TransformPoint(v));
+            if (!p.IsFinite()) continue;
+            lo = Vec3::Min(lo, p);
+            hi = Vec3::Max(hi, p);
+        }
+    }
+    boundExtents = (hi - lo) * 0.5f;
+    boundOffset = (hi + lo) * 0.5f;
+    const Vec3 size = boundExtents * 2.0f;
+
+    // 3-4. Areas along each mesh's own axes, in world units of the effector's scale.
+    const float s = self.lossyScale().x;
+    surfaceArea = {};
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        std::array<float, 3>& area = aeroFoilSurface[i].surfaceArea;
+        area[0] = s * s * CalculateFacingArea(*meshes[i], Vec3::Right());
+        area[1] = s * s * CalculateFacingArea(*meshes[i], Vec3::Up());
+        area[2] = s * s * CalculateFacingArea(*meshes[i], Vec3::Forward());
+        surfaceArea[0] += area[0];
+        surfaceArea[1] += area[1];
+    }
+    // Control surfaces add nothing to the frontal area.
+    surfaceArea[2] = aeroFoilSurface[0].surfaceArea[2];
+
+    // 5. Lift axis: the largest total, the lower index on a tie.
+    liftAxis = 0;
+    for (int k = 1; k < numOfAxis; ++k)
+        if (surfaceArea[k] > surfaceArea[liftAxis]) liftAxis = k;
+
+    // 6. Aspect ratios.
+    const float sx2 = size.x * size.x, sy2 = size.y * size.y, sz2 = size.z * size.z;
+    aspectRatio[0] = Ratio(sy2, surfaceArea[0]);
+    aspectRatio[1] = Ratio(sx2, surfaceArea[1]);
+    aspectRatio[2] = Ratio(sx2, surfaceArea[2]);
+    ars[0] = {Ratio(sy2, surfaceArea[0]), Ratio(sz2, surfaceArea[0])};
+    ars[1] = {Ratio(sx2, surfaceArea[1]), Ratio(sz2, surfaceArea[1])};
+    ars[2] = {Ratio(sx2, surfaceArea[2]), Ratio(sy2, surfaceArea[2])};
+    float& mainAR = aspectRatio[static_cast<size_t>(liftAxis)];
+    if (setAR > 0.0f)
+        mainAR = setAR;
+    else
+        mainAR *= aRGain;
+    mainAR = std::max(FiniteOrZero(mainAR), 0.0f);
+
+    // 7. Body.
+    rb = body;
+    body->SetMaxAngularVelocity(10000.0f);
+    body->SetCenterOfMass(centerOfMassOffset);
+
+    // 8. Coefficients.
+    const float a = mainAR;
+    const size_t l = static_cast<size_t>(liftAxis);
+    liftCoeff = {};
+    dragCoeff = {};
+    inducedDragConst = a * pi * kInducedEfficiency;
+    liftCoeff[l] =
+        a > 0.0f ? FiniteOrZero(liftCoeff_Main / (liftCoeff_Main / (a * pi) + 1.0f)) : 0.0f;
+    if (symmetricalAerofoil) liftCoeff[l] *= 0.9f;
+    if (liftAxis == 0) {
+        liftCoeff[1] = liftCoeff_Secondary;
+        dragCoeff[1] = dragCoeff_Secondary;
+    } else if (liftAxis == 1) {
+        liftCoeff[0] = liftCoeff_Secondary;
+        dragCoeff[0] = dragCoeff_Secondary;
+    }
+    dragCoeff[2] = dragCoeff_Frontal;
+    dragCoeff[l] = dragCoeff_Main + a * flatePlateDragCoeff;
+}
+
+void FluidEffector3::SetCurves() {
+    const float a = aspectRatio[static_cast<size_t>(liftAxis)];
+    // Stall angle over 90: 9.5 degrees at infinite span, later for stubby parts, 90 at none.
+    const float ts =
+        a > 0.0f ? (90.0f - (90.0f - infARStallAngle) / (1.0f + 1.0f / (a * pi))) / 90.0f : 1.0f;
+    const float b = symmetricalAerofoil ? ts : ts + kCamberedStallOffset;
+    const float c = symmetricalAerofoil ? -1.0f : -0.75f;
+    const float h = 0.85f + 0.3f * ts;
+    liftCurve.SetKeys({{-1.0f, 0.0f, 1.0f, -1.0f},
+                       {-1.5f * b, c * h, 1.0f, 0.0f},
+                       {-b, c, 0.0f, 0.0f},
+                       {ts, 1.0f, 0.0f, 0.0f},
+                       {1.5f * ts, h, 0.0f, 1.0f},
+                       {1.0f, 0.0f, -1.0f, 1.0f}});
+
+    if (symmetricalAerofoil) {
+        cpCurve.SetKeys({{-1.0f, 0.0f, 0.0f, 2.0f},
+                         {-ts, 0.5f, 0.0f, 0.0f},
+                         {0.0f, 0.49f, 0.0f, 0.0f},
+                         {ts, 0.5f, 0.0f, 0.0f},
+                         {1.0f, 0.0f, -2.0f, 0.0f}});
+        return;
+    }
+    // The centre of pressure dips where the linear part of the lift curve crosses zero.
+    // Taken from the stall keys as built (not by index: sorting may move keys).
+    const float t2 = -b, y2 = c, t3 = ts, y3 = 1.0f;
+    const float m = (y2 - y3) / (t2 - t3);
+    const float y0 = y2 - t2 * m;
+    const float tz = -0.666f * y0 / m;
+    cpCurve.SetKeys({{-1.0f, 0.0f, 0.0f, 1.5f},
+                     {-ts, 0.498f, 0.1f, 0.0f},
+                     {tz, -0.5f, 0.0f, 0.0f},
+                     {ts, 0.498f, 0.0f, -0.1f},
+                     {1.0f, 0.0f, -1.5f, 0.0f}});
+}
+
+void FluidEffector3::SetDragCurveSimple() {
+    dragCurve.SetKeys({{-1.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}});
+}
+
+float FluidEffector3::CalculateFacingArea(const Mesh& mesh, Vec3 direction) {
+    const Vec3 d = direction.Normalized();
+    const std::vector<Vec3>& v = mesh.vertices;
+    const size_t n = v.size();
+    float sum = 0.0f;
+    for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
+        const uint32_t i0 = mesh.triangles[i], i1 = mesh.triangles[i + 1],
+                       i2 = mesh.triangles[i + 2];
+        if (i0 >= n || i1 >= n || i2 >= n) continue;
+        const Vec3 c = Vec3::Cross(v[i2] - v[i0], v[i1] - v[i0]);
+        const float f = Vec3::Dot(c, d);
+        if (f > 0.0f) sum += f;
+    }
+    return FiniteOrZero(sum * 0.5f);
+}
+
+void FluidEffector3::onPhysicsStep() {
+    RigidBody* body = rb.get();
+    if (!body || aeroFoilSurface.empty()) return;
+
+    // Summed normals: a deflected surface tilts and shortens its axis's sum.
+    Vec3 n[numOfAxis];
+    for (const AeroFoilSurface& surf : aeroFoilSurface) {
+        const SceneNode* t = surf.transform.get();
+        if (!t) continue;
+        for (int k = 0; k < numOfAxis; ++k)
+            n[k] += AxisOf(*t, k) * surf.surfaceArea[static_cast<size_t>(k)];
+    }
+
+    const int lAxis = std::clamp(liftAxis, 0, numOfAxis - 1);
+    const float mainArea = surfaceArea[static_cast<size_t>(lAxis)];
+    const float dA = FiniteOrZero(std::fabs(mainArea - n[lAxis].Length()));
+    const float g = mainArea > 0.0f ? FiniteOrZero(1.0f + dA / mainArea) : 1.0f;
+
+    airVel = body->velocity() - wind;
+    airVelDir = airVel.Normalized();
+    airVelSqrMag = airVel.SqrLength();
+
+    Vec3 force = vector3_Zero;
+    for (int k = 0; k < numOfAxis; ++k) {
+        const size_t ki = static_cast<size_t>(k);
+        const float addArea = k == 2 ? dA : 0.0f;
+        const float liftGain = liftCoeff[ki] * (k == lAxis ? g : 1.0f);
+        const float dragGain = dragCoeff[ki] * (k == 2 ? kFrontalDragShare * g : 1.0f);
+        force += CalcForceOnAxis(n[k], addArea, liftGain, dragGain, k == lAxis);
+    }
+    if (!force.IsFinite()) return;
+    body->AddForceAtPosition(force, cp.IsFinite() ? cp : body->worldCenterOfMass());
+}
+
+Vec3 FluidEffector3::CalcForceOnAxis(Vec3 nrm, float addArea, float liftGain, float dragGain,
+                                     bool main) {
+    // The part of the normal across the motion.
+    const Vec3 u = Vec3::Cross(airVelDir, Vec3::Cross(nrm, airVelDir)).Normalized();
+    const float angle = Vec3::Angle(nrm, airVelDir);
+    // Positive when the air strikes the face opposite the normal.
+    const float t = (angle - 90.0f) / 90.0f;
+    const float q = airVelSqrMag * (nrm.Length() + addArea) * densityFac;
+
+    float d0 = 0.0f;
+    if (main) {
+        const float e = cpCurve.Evaluate(t);
+        const Vec3 dir = node().InverseTransformDirection(airVel).Normalized();
+        // The local up component of the air's direction plays no part.
+        const Vec3 p = boundOffset + Vec3{dir.x * boundExtents.x, 0.0f, dir.z * boundExtents.z} *
+                                         (centreOfPressureConst * e);
+        cp = node().TransformPoint(p);
+        d0 = kCpExtraDrag;
+    }
+
+    const float cl = liftCurve.Evaluate(t) * liftGain;
+    const float induced = inducedDragConst > 0.0f ? cl * cl / inducedDragConst : 0.0f;
+    const float lift = ClampMagnitude(q * cl);
+    const float drag = ClampMagnitude(q * (d0 + induced + dragCurve.Evaluate(t) * dragGain));
+    return u * lift + (-airVelDir) * drag;
+}
+
+void FluidEffector3::AeroFoilSurface::Reflect(Reflection<AeroFoilSurface>& r) {
+    r.Field("surfaceArea", &AeroFoilSurface::surfaceArea)
+        .Field("transform", &AeroFoilSurface::transform);
+}
+
+void FluidEffector3::Reflect(Reflection<FluidEffector3>& r) {
+    using F = FluidEffector3;
+    r.Field("symmetricalAerofoil", &F::symmetricalAerofoil)
+        .Field("crossLiftGain", &F::crossLiftGain)
+        .Field("aRGain", &F::aRGain)
+        .Field("setAR", &F::setAR)
+        .Field("liftCoeff_Main", &F::liftCoeff_Main)
+        .Field("liftCoeff_Secondary", &F::liftCoeff_Secondary)
+        .Field("liftCoeff_Z", &F::liftCoeff_Z)
+        .Field("dragCoeff_Frontal", &F::dragCoeff_Frontal)
+        .Field("dragCoeff_Secondary", &F::dragCoeff_Secondary)
+        .Field("dragCoeff_Main", &F::dragCoeff_Main)
+        .Field("centerOfMassOffset", &F::centerOfMassOffset)
+        .Field("rb", &F::rb)
+        .Field("getCSFromChildren", &F::getCSFromChildren)
+        .Field("controlSurface", &F::controlSurface)
+        .Field("drawDebug", &F::drawDebug)
+        .Field("debugGain", &F::debugGain)
+        .Field("wind", &F::wind)
+        .Field("cpCurve", &F::cpCurve)
+        .Field("liftCurve", &F::liftCurve)
+        .Field("dragCurve", &F::dragCurve)
+        .Field("boundExtents", &F::boundExtents)
+        .Field("boundOffset", &F::boundOffset)
+        .Field("cp", &F::cp)
+        .Field("airVel", &F::airVel)
+        .Field("airVelDir", &F::airVelDir)
+        .Field("propArea", &F::propArea)
+        .Field("airVelSqrMag", &F::airVelSqrMag)
+        .Field("inducedDragConst", &F::inducedDragConst)
+        .Field("vector3_Zero", &F::vector3_Zero)
+        .Field("numSurf", &F::numSurf)
+        .Field("numLiftAxes", &F::numLiftAxes)
+        .Field("liftAxis", &F::liftAxis)
+        .Field("liftCoeff", &F::liftCoeff)
+        .Field("dragCoeff", &F::dragCoeff)
+        .Field("aspectRatio", &F::aspectRatio)
+        .Field("ars", &F::ars)
+        .Field("surfaceArea", &F::surfaceArea)
+        .Field("aeroFoilSurface", &F::aeroFoilSurface);
+}
+
+ALOFT_COMPONENT(FluidEffector3)
+
+}  // namespace aloft

@@ -1,0 +1,25 @@
+#include "flight/SetCOM.h"
+
+#include "platform/core/Log.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/SceneNode.h"
+
+namespace aloft {
+
+void SetCOM::onStart() {
+    rb = node().GetComponent<RigidBody>();
+    if (!rb) {
+        Log::Warning(Str() << "SetCOM on '" << node().Path() << "': no RigidBody on its node");
+        return;
+    }
+    rb->SetCenterOfMass(newCOM);
+}
+
+void SetCOM::Reflect(Reflection<SetCOM>& r) {
+    r.Field("rb", &SetCOM::rb).Field("newCOM", &SetCOM::newCOM);
+}
+
+ALOFT_COMPONENT(SetCOM)
+
+}  // namespace aloft

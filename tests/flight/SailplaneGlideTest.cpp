@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "flight/FluidEffector3.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Scene.h"
+#include "tests/support/SceneFixture.h"
+
+namespace aloft {
+namespace {
+
+// The sailplane template released level at 100 m and 12 m/s in still air. It trims into a
+// straight glide with a gentle phugoid (period about 8 s), so the glide is measured as an
+// average over several periods after the launch has settled.
+TEST(SailplaneGlideTest, SettlesIntoASteadyStraightGlide) {
+    test::SceneFixture f;
+    f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/glide-test.json");
+    Scene& s = f.scene();
+    SceneNode* fuselage = s.FindPath("Sailplane/Fuselage");
+    ASSERT_NE(nullptr, fuselage);
+    EXPECT_EQ(4u, s.FindComponents<FluidEffector3>().size());
+
+    float mass = 0.0f;
+    for (const RigidBody* rb : s.FindComponents<RigidBody>()) mass += rb->mass();
+    EXPECT_NEAR(1.4f, mass, 0.05f);
+
+    constexpr float kDt = 1.0f / 60.0f;
+    f.Frames(600, kDt);  // 10 s: the launch transient
+    const Vec3 start = fuselage->position();
+    constexpr float kSeconds = 30.0f;
+    f.Frames(static_cast<int>(kSeconds / kDt), kDt);
+    const Vec3 end = fuselage->position();
+
+    const float heightLost = start.y - end.y;
+    const float distance = std::hypot(end.x - start.x, end.z - start.z);
+    ASSERT_GT(heightLost, 0.0f);
+    const float glideRatio = distance / heightLost;
+    const float sink = heightLost / kSeconds;
+    EXPECT_GE(glideRatio, 8.0f);
+    EXPECT_LE(glideRatio, 25.0f);
+    EXPECT_LT(sink, 1.5f);
+    EXPECT_GT(end.y, 20.0f);  // still flying, far from the ground
+    // Straight: no turn, no bank, no sideslip drift.
+    EXPECT_NEAR(0.0f, end.x, 0.5f);
+    const Vec3 euler = fuselage->eulerAngles();
+    const auto wrap = [](float deg) { return deg > 180.0f ? deg - 360.0f : deg; };
+    EXPECT_NEAR(0.0f, wrap(euler.y), 2.0f);
+    EXPECT_NEAR(0.0f, wrap(euler.z), 2.0f);
+    const float speed = fuselage->GetComponent<RigidBody>()->velocity().Length();
+    EXPECT_GT(speed, 9.0f);
+    EXPECT_LT(speed, 16.0f);
+}
+
+}  // namespace
+}  // namespace aloft
