@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
         "object to watch, by name or path (headless; default: the \"Aircraft_Player\" object)");
     auto* dump = app.add_option("--dump", o.dump,
                                 "write every object and field as JSON at the end (headless)");
-    auto* audioOut = app.add_option(
-        "--audio-out", o.audioOut, "write the run's sound to a 16-bit stereo WAV file (headless)");
+    auto* audioOut = app.add_option("--audio-out", o.audioOut,
+                                    "write the run's sound to a 16-bit stereo WAV file (headless)");
     app.add_option("--settings", o.settings,
                    "settings file, or \"none\" to keep settings in memory");
     app.add_option("--bindings", o.bindings,

@@ -28,8 +28,8 @@ public:
     static constexpr const char* kAssetKind = "meshes";
 
     std::vector<Vec3> vertices;
-    std::vector<Vec3> normals;   // one per vertex, or empty
-    std::vector<Vec2> uvs;       // one per vertex, or empty
+    std::vector<Vec3> normals;        // one per vertex, or empty
+    std::vector<Vec2> uvs;            // one per vertex, or empty
     std::vector<uint32_t> triangles;  // three indices per triangle
 
     Bounds bounds() const { return bounds_; }
