@@ -1,0 +1,86 @@
+// Flight: one effector's force step, and the glide-test scene flown headless.
+//
+// BM_FluidEffectorForceStep: FluidEffector3::onPhysicsStep of one box wing (own mesh and one
+// control-surface child) on a body moving at 12 m/s with 4 degrees of incidence: three summed
+// normals, three lift and drag terms, the centre of pressure and the force added to the body.
+// Target: < 300 ns.
+//
+// BM_GlideTestHeadless: assets/scenes/glide-test.json (four parts, three fixed joints, a
+// ground box) run at 60 frames a second for 60 simulated seconds an iteration, the load left
+// out. The `realtime` counter is simulated seconds per second of run time, one thread.
+// Target: >= 500.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "flight/FluidEffector3.h"
+#include "platform/core/Json.h"
+#include "platform/input/Input.h"
+#include "platform/loop/Engine.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/settings/SettingsStore.h"
+
+namespace aloft {
+namespace {
+
+constexpr const char* kBoxWingScene = R"({
+  "settings": { "fixedStep": 0.02, "gravity": [0, 0, 0] },
+  "objects": [
+    { "name": "Wing", "rotation": [-4, 0, 0],
+      "components": [
+        { "type": "RigidBody", "mass": 0.45, "velocity": [0, 0, 12] },
+        { "type": "BoxCollider", "size": [2, 0.02, 0.2] },
+        { "type": "MeshRenderer", "mesh": { "box": [2, 0.02, 0.2] } },
+        { "type": "FluidEffector3" } ],
+      "children": [
+        { "name": "Aileron_L", "position": [-0.7, 0, -0.12], "rotation": [5, 0, 0],
+          "components": [ { "type": "MeshRenderer", "mesh": { "box": [0.5, 0.01, 0.05] } } ] } ] }
+  ]
+})";
+
+void BM_FluidEffectorForceStep(benchmark::State& state) {
+    Input input;
+    SettingsStore settings = SettingsStore::InMemory();
+    Engine engine(input, settings, 1);
+    Scene& scene = engine.NewScene();
+    LoadSceneJson(scene, ParseJsonText(kBoxWingScene, "bench.json"), "bench.json");
+    engine.Start();
+    FluidEffector3* effector = scene.FindComponents<FluidEffector3>().front();
+    // One real step, so the body's pose and velocity are those of a flying part.
+    engine.Frame(0.02f);
+    for (auto _ : state) {
+        effector->onPhysicsStep();
+        benchmark::DoNotOptimize(effector->cp);
+    }
+}
+BENCHMARK(BM_FluidEffectorForceStep);
+
+void BM_GlideTestHeadless(benchmark::State& state) {
+    Input input;
+    SettingsStore settings = SettingsStore::InMemory();
+    constexpr int kFps = 60;
+    constexpr int kSeconds = 60;
+    const std::string path = std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/glide-test.json";
+    double simulated = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<Engine>(input, settings, 1);
+        engine->LoadScene(path);
+        state.ResumeTiming();
+        for (int i = 0; i < kSeconds * kFps; ++i) engine->Frame(1.0f / kFps);
+        simulated += kSeconds;
+        state.PauseTiming();  // the teardown is not part of the flight
+        benchmark::DoNotOptimize(engine->scene().FindPath("Sailplane/Fuselage")->position());
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["realtime"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GlideTestHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace aloft
