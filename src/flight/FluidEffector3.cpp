@@ -1,6 +1,7 @@
 #include "flight/FluidEffector3.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -51,8 +52,16 @@ float ClampMagnitude(float v) {
     return std::clamp(v, -FluidEffector3::maxForce, FluidEffector3::maxForce);
 }
 
-Vec3 AxisOf(const SceneNode& node, int k) {
-    return k == 0 ? node.right() : (k == 1 ? node.up() : node.forward());
+// The node's right, up and forward in the world: the columns of its rotation matrix, from one
+// walk up the parents instead of three.
+std::array<Vec3, 3> AxesOf(const SceneNode& node) {
+    const Quat q = node.rotation();
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    return {Vec3{1.0f - 2.0f * (yy + zz), 2.0f * (xy + wz), 2.0f * (xz - wy)},
+            Vec3{2.0f * (xy - wz), 1.0f - 2.0f * (xx + zz), 2.0f * (yz + wx)},
+            Vec3{2.0f * (xz + wy), 2.0f * (yz - wx), 1.0f - 2.0f * (xx + yy)}};
 }
 
 }  // namespace
@@ -233,8 +242,9 @@ void FluidEffector3::onPhysicsStep() {
     for (const AeroFoilSurface& surf : aeroFoilSurface) {
         const SceneNode* t = surf.transform.get();
         if (!t) continue;
+        const std::array<Vec3, 3> axes = AxesOf(*t);
         for (int k = 0; k < numOfAxis; ++k)
-            n[k] += AxisOf(*t, k) * surf.surfaceArea[static_cast<size_t>(k)];
+            n[k] += axes[static_cast<size_t>(k)] * surf.surfaceArea[static_cast<size_t>(k)];
     }
 
     const int lAxis = std::clamp(liftAxis, 0, numOfAxis - 1);
