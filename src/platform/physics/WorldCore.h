@@ -26,7 +26,7 @@ class Scene;
 // n is 1 unless a hinge turns a body about an axis away from its centre of mass, where a
 // velocity-level joint bleeds speed in proportion to the turn per substep: n keeps that turn
 // under 0.03 rad (at most 16). Stiff hinge springs, spring joints (implicit forces) and fixed
-// joints (100 solver iterations) all hold at one substep.
+// joints (40 solver iterations) all hold at one substep.
 class WorldCore {
 public:
     static constexpr int kMaxSubsteps = 16;
