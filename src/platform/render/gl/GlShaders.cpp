@@ -161,8 +161,8 @@ void main() {
         vec3 toEye = normalize(uCameraPos - vWorld);
         vec3 h = normalize(uSunDir + toEye);
         float shininess = exp2(2.0 + 9.0 * uSmoothness);
-        float spec = uSmoothness * 0.6 * pow(max(dot(n, h), 0.0), shininess) * step(0.0, dot(n, uSunDir));
-        color = albedo * (ambient + uSunColor * ndl * shadow) + uSunColor * spec * shadow;
+        float highlight = uSmoothness * 0.6 * pow(max(dot(n, h), 0.0), shininess) * step(0.0, dot(n, uSunDir));
+        color = albedo * (ambient + uSunColor * ndl * shadow) + uSunColor * highlight * shadow;
     }
     fragColor = vec4(ApplyFog(color, vWorld), uColor.a);
 }
