@@ -6,27 +6,7 @@
 #include "platform/scene/Reflection.h"
 #include "platform/ui/RectTransform.h"
 
-ALOFT_ENUM_NAMES(aloft::Scrollbar::Direction,
-                 {"LeftToRight", aloft::Scrollbar::Direction::LeftToRight},
-                 {"RightToLeft", aloft::Scrollbar::Direction::RightToLeft},
-                 {"BottomToTop", aloft::Scrollbar::Direction::BottomToTop},
-                 {"TopToBottom", aloft::Scrollbar::Direction::TopToBottom});
-
 namespace aloft {
-
-namespace {
-float& AxisOf(Vec2& v, int axis) {
-    return axis == 0 ? v.x : v.y;
-}
-}  // namespace
-
-int Scrollbar::axis() const {
-    return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1;
-}
-
-bool Scrollbar::reversed() const {
-    return direction == Direction::RightToLeft || direction == Direction::TopToBottom;
-}
 
 float Scrollbar::ClampValue(float v) const {
     float c = std::clamp(v, 0.0f, 1.0f);
@@ -60,9 +40,9 @@ void Scrollbar::UpdateVisuals() {
     RectTransform* handle = handleRect.get();
     if (!handle) return;
     float start = value() * (1.0f - size_);
-    float lo = reversed() ? 1.0f - start - size_ : start;
-    AxisOf(handle->anchorMin, axis()) = lo;
-    AxisOf(handle->anchorMax, axis()) = lo + size_;
+    float lo = IsReversed(direction) ? 1.0f - start - size_ : start;
+    Along(handle->anchorMin, AxisOf(direction)) = lo;
+    Along(handle->anchorMax, AxisOf(direction)) = lo + size_;
 }
 
 void Scrollbar::onLoad() {
@@ -78,8 +58,8 @@ void Scrollbar::SetFromPointer(Vec2 screenPoint) {
     if (!track) track = rect();
     if (!track || size_ >= 1.0f) return;  // nothing to scroll
     Vec2 n = track->ScreenToNormalized(screenPoint);
-    float t = AxisOf(n, axis());
-    if (reversed()) t = 1.0f - t;
+    float t = Along(n, AxisOf(direction));
+    if (IsReversed(direction)) t = 1.0f - t;
     SetValue((t - size_ * 0.5f) / (1.0f - size_));
 }
 

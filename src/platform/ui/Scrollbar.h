@@ -2,6 +2,7 @@
 
 #include "platform/scene/Handle.h"
 #include "platform/ui/UiControl.h"
+#include "platform/ui/UiDirection.h"
 #include "platform/ui/UiNotification.h"
 
 namespace aloft {
@@ -12,7 +13,7 @@ namespace aloft {
 // rectangle (else the scrollbar's own).
 class Scrollbar : public UiControl {
 public:
-    enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+    using Direction = UiDirection;
 
     Handle<RectTransform> handleRect;
     Direction direction = Direction::LeftToRight;
@@ -39,8 +40,6 @@ private:
     float ClampValue(float v) const;
     void Set(float v, bool notify);
     void SetFromPointer(Vec2 screenPoint);
-    int axis() const;
-    bool reversed() const;
 
     float value_ = 0.0f;
     float size_ = 0.2f;

@@ -6,18 +6,9 @@
 #include "platform/scene/Reflection.h"
 #include "platform/ui/RectTransform.h"
 
-ALOFT_ENUM_NAMES(aloft::Slider::Direction, {"LeftToRight", aloft::Slider::Direction::LeftToRight},
-                 {"RightToLeft", aloft::Slider::Direction::RightToLeft},
-                 {"BottomToTop", aloft::Slider::Direction::BottomToTop},
-                 {"TopToBottom", aloft::Slider::Direction::TopToBottom});
-
 namespace aloft {
 
 namespace {
-
-float& AxisOf(Vec2& v, int axis) {
-    return axis == 0 ? v.x : v.y;
-}
 
 // The rectangle a drag measures along: the handle's or the fill's parent, else the slider.
 RectTransform* Track(RectTransform* handleOrFill) {
@@ -26,14 +17,6 @@ RectTransform* Track(RectTransform* handleOrFill) {
 }
 
 }  // namespace
-
-int Slider::axis() const {
-    return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1;
-}
-
-bool Slider::reversed() const {
-    return direction == Direction::RightToLeft || direction == Direction::TopToBottom;
-}
 
 float Slider::ClampValue(float v) const {
     float c = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
@@ -65,14 +48,14 @@ void Slider::SetNormalizedValue(float t) {
 
 void Slider::UpdateVisuals() {
     float t = normalizedValue();
-    float at = reversed() ? 1.0f - t : t;
+    float at = IsReversed(direction) ? 1.0f - t : t;
     if (RectTransform* fill = fillRect.get()) {
-        AxisOf(fill->anchorMin, axis()) = reversed() ? at : 0.0f;
-        AxisOf(fill->anchorMax, axis()) = reversed() ? 1.0f : at;
+        Along(fill->anchorMin, AxisOf(direction)) = IsReversed(direction) ? at : 0.0f;
+        Along(fill->anchorMax, AxisOf(direction)) = IsReversed(direction) ? 1.0f : at;
     }
     if (RectTransform* handle = handleRect.get()) {
-        AxisOf(handle->anchorMin, axis()) = at;
-        AxisOf(handle->anchorMax, axis()) = at;
+        Along(handle->anchorMin, AxisOf(direction)) = at;
+        Along(handle->anchorMax, AxisOf(direction)) = at;
     }
 }
 
@@ -87,8 +70,8 @@ void Slider::SetFromPointer(Vec2 screenPoint) {
     if (!track) track = rect();
     if (!track) return;
     Vec2 n = track->ScreenToNormalized(screenPoint);
-    float t = std::clamp(AxisOf(n, axis()), 0.0f, 1.0f);
-    SetNormalizedValue(reversed() ? 1.0f - t : t);
+    float t = std::clamp(Along(n, AxisOf(direction)), 0.0f, 1.0f);
+    SetNormalizedValue(IsReversed(direction) ? 1.0f - t : t);
 }
 
 void Slider::Reflect(Reflection<Slider>& r) {

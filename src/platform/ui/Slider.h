@@ -2,6 +2,7 @@
 
 #include "platform/scene/Handle.h"
 #include "platform/ui/UiControl.h"
+#include "platform/ui/UiDirection.h"
 #include "platform/ui/UiNotification.h"
 
 namespace aloft {
@@ -13,7 +14,7 @@ namespace aloft {
 // fill's parent, else the slider's own), so a press off the handle jumps there.
 class Slider : public UiControl {
 public:
-    enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+    using Direction = UiDirection;
 
     Handle<RectTransform> fillRect;
     Handle<RectTransform> handleRect;
@@ -44,8 +45,6 @@ private:
     float ClampValue(float v) const;
     void Set(float v, bool notify);
     void SetFromPointer(Vec2 screenPoint);
-    int axis() const;
-    bool reversed() const;
 
     float value_ = 0.0f;
 };
