@@ -29,8 +29,7 @@ FixedJoint::~FixedJoint() {
 }
 
 bool FixedJoint::Uses(const RigidBody& body) const {
-    return impl_->constraint &&
-           (&impl_->a->owner() == &body || (impl_->b && &impl_->b->owner() == &body));
+    return impl_->constraint && JointFrames::Ties(impl_->a, impl_->b, body);
 }
 
 void FixedJoint::Detach(WorldCore& world) {

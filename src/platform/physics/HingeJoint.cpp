@@ -74,8 +74,7 @@ HingeJoint::~HingeJoint() {
 }
 
 bool HingeJoint::Uses(const RigidBody& body) const {
-    return impl_->constraint &&
-           (&impl_->a->owner() == &body || (impl_->b && &impl_->b->owner() == &body));
+    return impl_->constraint && JointFrames::Ties(impl_->a, impl_->b, body);
 }
 
 void HingeJoint::Detach(WorldCore& world) {

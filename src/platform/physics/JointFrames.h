@@ -22,6 +22,10 @@ struct JointFrames {
     static btQuaternion AxisRotation(Vec3 unitAxis) {
         return ToBt(Quat::FromToRotation(Vec3::Forward(), unitAxis));
     }
+    // True when `body` is one of the bodies a made joint ties (b null: the world).
+    static bool Ties(const BodyCore* a, const BodyCore* b, const RigidBody& body) {
+        return a && (&a->owner() == &body || (b && &b->owner() == &body));
+    }
     // A usable unit axis: zero or non-finite falls back to Right.
     static Vec3 UnitAxis(Vec3 axis) {
         Vec3 a = axis.IsFinite() ? axis.Normalized() : Vec3{};

@@ -175,8 +175,7 @@ SpringJoint::~SpringJoint() {
 }
 
 bool SpringJoint::Uses(const RigidBody& body) const {
-    return impl_->attached &&
-           (&impl_->a->owner() == &body || (impl_->b && &impl_->b->owner() == &body));
+    return impl_->attached && JointFrames::Ties(impl_->a, impl_->b, body);
 }
 
 void SpringJoint::Detach(WorldCore& world) {
