@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/FastAtan.h"
 #include "platform/core/LoadError.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshRenderer.h"
@@ -18,6 +19,7 @@ constexpr float kCpExtraDrag = 0.0033f;        // lift-axis drag on top of the c
 constexpr float kInducedEfficiency = 0.8f;     // span efficiency of the induced-drag term
 constexpr float kCamberedStallOffset = 0.01f;  // a cambered section stalls later going negative
 constexpr float kFrontalDragShare = 0.4f;
+constexpr float kDegreesPerRadian = 57.29577951308232f;
 
 // A hidden part still has a shape, so a disabled renderer counts.
 const Mesh* MeshOf(const SceneNode& node) {
@@ -48,14 +50,13 @@ float FiniteOrZero(float v) {
 
 // NaN counts as no force; infinity stops at the bound.
 float ClampMagnitude(float v) {
-    if (std::isnan(v)) return 0.0f;
-    return std::clamp(v, -FluidEffector3::maxForce, FluidEffector3::maxForce);
+    const float m = FluidEffector3::maxForce;
+    return v > m ? m : v < -m ? -m : v == v ? v : 0.0f;
 }
 
 // The node's right, up and forward in the world: the columns of its rotation matrix, from one
 // walk up the parents instead of three.
-std::array<Vec3, 3> AxesOf(const SceneNode& node) {
-    const Quat q = node.rotation();
+std::array<Vec3, 3> AxesOf(Quat q) {
     const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
     const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
     const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
@@ -237,12 +238,18 @@ void FluidEffector3::onPhysicsStep() {
     RigidBody* body = rb.get();
     if (!body || aeroFoilSurface.empty()) return;
 
-    // Summed normals: a deflected surface tilts and shortens its axis's sum.
+    // Summed normals: a deflected surface tilts and shortens its axis's sum. The surfaces are
+    // this node and its children: their rotations follow from this node's without a walk.
+    const SceneNode& self = node();
+    const Quat selfRotation = self.rotation();
     Vec3 n[numOfAxis];
     for (const AeroFoilSurface& surf : aeroFoilSurface) {
         const SceneNode* t = surf.transform.get();
         if (!t) continue;
-        const std::array<Vec3, 3> axes = AxesOf(*t);
+        const Quat r = t == &self             ? selfRotation
+                       : t->parent() == &self ? selfRotation * t->localRotation()
+                                              : t->rotation();
+        const std::array<Vec3, 3> axes = AxesOf(r);
         for (int k = 0; k < numOfAxis; ++k)
             n[k] += axes[static_cast<size_t>(k)] * surf.surfaceArea[static_cast<size_t>(k)];
     }
@@ -256,13 +263,16 @@ void FluidEffector3::onPhysicsStep() {
     airVelDir = airVel.Normalized();
     airVelSqrMag = airVel.SqrLength();
 
+    AxisAir air[numOfAxis];
+    for (int k = 0; k < numOfAxis; ++k) air[k] = AirOnAxis(n[k], k == 2 ? dA : 0.0f);
+    cp = CentreOfPressure(air[lAxis].t, selfRotation);
+
     Vec3 force = vector3_Zero;
     for (int k = 0; k < numOfAxis; ++k) {
         const size_t ki = static_cast<size_t>(k);
-        const float addArea = k == 2 ? dA : 0.0f;
         const float liftGain = liftCoeff[ki] * (k == lAxis ? g : 1.0f);
         const float dragGain = dragCoeff[ki] * (k == 2 ? kFrontalDragShare * g : 1.0f);
-        force += CalcForceOnAxis(n[k], addArea, liftGain, dragGain, k == lAxis);
+        force += AxisForce(air[k], liftGain, dragGain, k == lAxis ? kCpExtraDrag : 0.0f);
     }
     if (!force.IsFinite()) return;
     body->AddForceAtPosition(force, cp.IsFinite() ? cp : body->worldCenterOfMass());
@@ -270,29 +280,53 @@ void FluidEffector3::onPhysicsStep() {
 
 Vec3 FluidEffector3::CalcForceOnAxis(Vec3 nrm, float addArea, float liftGain, float dragGain,
                                      bool main) {
-    // The part of the normal across the motion.
-    const Vec3 u = Vec3::Cross(airVelDir, Vec3::Cross(nrm, airVelDir)).Normalized();
-    const float angle = Vec3::Angle(nrm, airVelDir);
-    // Positive when the air strikes the face opposite the normal.
-    const float t = (angle - 90.0f) / 90.0f;
-    const float q = airVelSqrMag * (nrm.Length() + addArea) * densityFac;
-
+    const AxisAir air = AirOnAxis(nrm, addArea);
     float d0 = 0.0f;
     if (main) {
-        const float e = cpCurve.Evaluate(t);
-        const Vec3 dir = node().InverseTransformDirection(airVel).Normalized();
-        // The local up component of the air's direction plays no part.
-        const Vec3 p = boundOffset + Vec3{dir.x * boundExtents.x, 0.0f, dir.z * boundExtents.z} *
-                                         (centreOfPressureConst * e);
-        cp = node().TransformPoint(p);
+        cp = CentreOfPressure(air.t, node().rotation());
         d0 = kCpExtraDrag;
     }
+    return AxisForce(air, liftGain, dragGain, d0);
+}
 
-    const float cl = liftCurve.Evaluate(t) * liftGain;
+[[gnu::always_inline]] inline FluidEffector3::AxisAir FluidEffector3::AirOnAxis(
+    const Vec3& nrm, float addArea) const {
+    // The part of the normal across the motion. airVelDir is a unit vector or zero, so the
+    // double cross product is as long as the single one.
+    const Vec3 across = Vec3::Cross(nrm, airVelDir);
+    const float acrossLength = across.Length();
+    const float nrmLength = nrm.Length();
+    AxisAir air;
+    air.across =
+        acrossLength > 1e-5f ? Vec3::Cross(airVelDir, across) * (1.0f / acrossLength) : Vec3{};
+    // atan2 of |cross| and dot: exact near 0 and 180 degrees, and never NaN.
+    const float angle =
+        nrmLength < 1e-15f ? 0.0f
+                           : FastAtan2(acrossLength, Vec3::Dot(nrm, airVelDir)) * kDegreesPerRadian;
+    // Positive when the air strikes the face opposite the normal.
+    air.t = (angle - 90.0f) * (1.0f / 90.0f);
+    air.q = airVelSqrMag * (nrmLength + addArea) * densityFac;
+    return air;
+}
+
+Vec3 FluidEffector3::CentreOfPressure(float t, Quat rotation) const {
+    const float e = cpCurve.Evaluate(t);
+    const Vec3 dir = (Quat::Inverse(rotation) * airVel).Normalized();
+    // The local up component of the air's direction plays no part.
+    const Vec3 p = boundOffset + Vec3{dir.x * boundExtents.x, 0.0f, dir.z * boundExtents.z} *
+                                     (centreOfPressureConst * e);
+    return node().TransformPoint(p);
+}
+
+[[gnu::always_inline]] inline Vec3 FluidEffector3::AxisForce(const AxisAir& air, float liftGain,
+                                                             float dragGain,
+                                                             float extraDrag) const {
+    const float cl = liftCurve.Evaluate(air.t) * liftGain;
     const float induced = inducedDragConst > 0.0f ? cl * cl / inducedDragConst : 0.0f;
-    const float lift = ClampMagnitude(q * cl);
-    const float drag = ClampMagnitude(q * (d0 + induced + dragCurve.Evaluate(t) * dragGain));
-    return u * lift + (-airVelDir) * drag;
+    const float lift = ClampMagnitude(air.q * cl);
+    const float drag =
+        ClampMagnitude(air.q * (extraDrag + induced + dragCurve.Evaluate(air.t) * dragGain));
+    return air.across * lift - airVelDir * drag;
 }
 
 void FluidEffector3::AeroFoilSurface::Reflect(Reflection<AeroFoilSurface>& r) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Curve.h"
+#include "platform/core/Quat.h"
 #include "platform/core/Vec3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
@@ -113,6 +114,19 @@ public:
     Vec3 CalcForceOnAxis(Vec3 nrm, float addArea, float liftGain, float dragGain, bool main);
 
     static void Reflect(Reflection<FluidEffector3>& r);
+
+private:
+    // What the air does to one axis this step: the lift direction, the curve position
+    // (-1..1, 0 edge-on) and the dynamic pressure times the axis's area.
+    struct AxisAir {
+        Vec3 across;
+        float t = 0.0f;
+        float q = 0.0f;
+    };
+    AxisAir AirOnAxis(const Vec3& nrm, float addArea) const;
+    // `rotation` is this node's world rotation.
+    Vec3 CentreOfPressure(float t, Quat rotation) const;
+    Vec3 AxisForce(const AxisAir& air, float liftGain, float dragGain, float extraDrag) const;
 };
 
 }  // namespace aloft

@@ -47,4 +47,18 @@ struct Quat {
     bool operator==(const Quat&) const = default;
 };
 
+// Inline: every pose in the scene graph goes through these.
+// Hamilton product: (a * b) * v == a * (b * v), so b acts first.
+inline Quat Quat::operator*(Quat o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+// q v q* in the short form v + 2w (u x v) + 2 u x (u x v).
+inline Vec3 Quat::operator*(Vec3 v) const {
+    Vec3 u{x, y, z};
+    Vec3 t = Vec3::Cross(u, v) * 2.0f;
+    return v + t * w + Vec3::Cross(u, t);
+}
+
 }  // namespace aloft

@@ -51,6 +51,8 @@ Vec3 Vec3::MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
 
 // A negative maxLength counts as 0.
 Vec3 Vec3::ClampMagnitude(Vec3 v, float maxLength) {
+    // Most vectors are well inside the bound: no root for them.
+    if (v.SqrLength() <= maxLength * maxLength && maxLength >= 0.0f) return v;
     float length = v.Length();
     if (length <= maxLength) return v;
     if (maxLength <= 0.0f) return Vec3{};

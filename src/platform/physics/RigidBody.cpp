@@ -167,11 +167,13 @@ void RigidBody::ResetCenterOfMass() {
 
 Vec3 RigidBody::worldCenterOfMass() const {
     // The body frame may be out of date (a collider just changed): ask the node.
-    if (BodyCore* core = Built(); core && !core->dirty) {
-        if (core->NodeMoved()) return ToVec3((core->TargetFromNode()).getOrigin());
-        return ToVec3(core->body().getCenterOfMassPosition());
-    }
+    if (BodyCore* core = Built(); core && !core->dirty) return BuiltCenterOfMass(*core);
     return node().position() + node().rotation() * centerOfMass();
+}
+
+Vec3 RigidBody::BuiltCenterOfMass(const BodyCore& core) {
+    if (core.NodeMoved()) return ToVec3((core.TargetFromNode()).getOrigin());
+    return ToVec3(core.body().getCenterOfMassPosition());
 }
 
 Vec3 RigidBody::GetPointVelocity(Vec3 worldPoint) const {
@@ -217,8 +219,13 @@ void RigidBody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
     if (!Accept(force.IsFinite() && worldPoint.IsFinite(), kWarnForce,
                 "a force or point that is not a finite number was refused"))
         return;
+    if (isKinematic_) return;
+    // The force step of every aerodynamic part lands here: look the body up once.
+    BodyCore* core = Built();
+    if (!core) return;
     force = ClampForce(force);
-    AccumulateForce(force, ClampForce(Vec3::Cross(worldPoint - worldCenterOfMass(), force)), mode);
+    const Vec3 com = core->dirty ? worldCenterOfMass() : BuiltCenterOfMass(*core);
+    AccumulateForce(*core, force, ClampForce(Vec3::Cross(worldPoint - com, force)), mode);
 }
 
 void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
@@ -236,9 +243,12 @@ void RigidBody::AddRelativeTorque(Vec3 localTorque, ForceMode mode) {
 
 void RigidBody::AccumulateForce(Vec3 force, Vec3 torque, ForceMode mode) {
     if (isKinematic_ || (force == Vec3{} && torque == Vec3{})) return;
-    BodyCore* core = Built();
-    if (!core) return;
-    btRigidBody& body = core->body();
+    if (BodyCore* core = Built()) AccumulateForce(*core, force, torque, mode);
+}
+
+void RigidBody::AccumulateForce(BodyCore& core, Vec3 force, Vec3 torque, ForceMode mode) {
+    if (force == Vec3{} && torque == Vec3{}) return;
+    btRigidBody& body = core.body();
     switch (mode) {
         case ForceMode::Force:
             pendingForce_ += force;
@@ -268,7 +278,9 @@ void RigidBody::AccumulateForce(Vec3 force, Vec3 torque, ForceMode mode) {
         if (w.length2() > maxAngularVelocity_ * maxAngularVelocity_)
             body.setAngularVelocity(w.normalized() * maxAngularVelocity_);
     }
-    body.activate(true);
+    // A body that is awake with its sleep timer at zero needs no call into the library.
+    if (body.getActivationState() != ACTIVE_TAG || body.getDeactivationTime() != 0.0f)
+        body.activate(true);
 }
 
 // --- reflection

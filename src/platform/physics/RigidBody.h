@@ -132,6 +132,8 @@ private:
     bool Accept(bool ok, Warned kind, const char* what);
     BodyCore* Built() const;  // builds the body now if it can; null when it is not in a world
     void AccumulateForce(Vec3 force, Vec3 torque, ForceMode mode);
+    void AccumulateForce(BodyCore& core, Vec3 force, Vec3 torque, ForceMode mode);
+    static Vec3 BuiltCenterOfMass(const BodyCore& core);
     static Vec3 ClampForce(Vec3 v);
 
     float mass_ = 1.0f;
