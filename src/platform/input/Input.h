@@ -35,8 +35,9 @@ public:
         TouchPhase phase = TouchPhase::Began;
     };
 
-    // What a phone lying flat, face up, reports: gravity along the device's -z.
-    static constexpr Vec3 kRestingAcceleration{0.0f, 0.0f, -1.0f};
+    // What a phone held upright in front of the pilot reports (gravity along the device's -y):
+    // the attitude in which tilt steering reads no input before any calibration.
+    static constexpr Vec3 kRestingAcceleration{0.0f, -1.0f, 0.0f};
 
     // --- Game-facing queries ---
 

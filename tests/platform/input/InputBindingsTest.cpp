@@ -27,6 +27,43 @@ TEST(InputBindings, ShippedFileBindsArrowsWasdAndLeftStick) {
     EXPECT_FLOAT_EQ(b.pointerScale(), 0.1f);
 }
 
+// Mode 2: right stick and arrows fly ailerons and elevator, left stick and W/S, Z/X throttle
+// and rudder; the tilt stand-in and the HUD sliders answer the same sticks and keys.
+TEST(InputBindings, ShippedFileBindsEveryChannelTheWayRcPilotsFly) {
+    InputBindings b =
+        InputBindings::FromFile(std::string(ALOFT_SOURCE_DIR) + "/assets/input/bindings.json");
+    const struct {
+        const char* axis;
+        const char* stick;
+        Keys positive, negative;
+    } cases[] = {
+        {"Channel_1", "rightx", {}, {}},
+        {"Channel_2", "righty", {}, {}},
+        {"Channel_3", "lefty", {}, {}},
+        {"Channel_4", "leftx", {}, {}},
+        {"Channel_5", "righttrigger", {}, {}},
+        {"Channel_6", "lefttrigger", {}, {}},
+        {"KeyChannel_1", "", {"Right"}, {"Left"}},
+        {"KeyChannel_2", "", {"Up"}, {"Down"}},
+        {"KeyChannel_3", "", {"W"}, {"S"}},
+        {"KeyChannel_4", "", {"X"}, {"Z"}},
+        {"KeyChannel_5", "", {"E"}, {"Q"}},
+        {"KeyChannel_6", "", {"C"}, {"V"}},
+        {"TiltRoll", "rightx", {"Right"}, {"Left"}},
+        {"TiltPitch", "righty", {"Up"}, {"Down"}},
+        {"Throttle", "lefty", {"W"}, {"S"}},
+        {"Rudder", "leftx", {"X"}, {"Z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.axis);
+        const InputBindings::Axis* a = b.FindAxis(c.axis);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->controllerAxis, c.stick);
+        EXPECT_EQ(a->positive, c.positive);
+        EXPECT_EQ(a->negative, c.negative);
+    }
+}
+
 TEST(InputBindings, ReadsEveryFieldAndCanonicalisesNames) {
     InputBindings b = InputBindings::FromText(R"({
         // comments are allowed

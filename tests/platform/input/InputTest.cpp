@@ -331,9 +331,9 @@ TEST(InputTouches, OrderDuplicatesUnknownFingersAndCancel) {
     EXPECT_EQ(input.GetTouch(0).phase, P::Stationary);
 }
 
-TEST(InputAccelerometer, RestsFaceUpUntilSet) {
+TEST(InputAccelerometer, RestsUprightUntilSet) {
     Input input;
-    EXPECT_EQ(input.acceleration(), Vec3(0, 0, -1));
+    EXPECT_EQ(input.acceleration(), Vec3(0, -1, 0));
     Frame(input, [&] { input.SetAcceleration({0.1f, 0.0f, -0.99f}); });
     EXPECT_EQ(input.acceleration(), Vec3(0.1f, 0.0f, -0.99f));
 }

@@ -199,14 +199,14 @@ TEST(ScriptedInput, SceneEventsAreCheckedAndHandedOutOnceInOrder) {
 TEST(ScriptedInput, AxesMissingFromTheBindingsWarnOnceAtLoad) {
     Log::Capture log;
     Rig rig = FromText(R"({"events": [
-        {"time": 0, "axis": "Channel_3", "value": 0.4},
-        {"time": 1, "axis": "Channel_3", "release": true},
+        {"time": 0, "axis": "Channel_9", "value": 0.4},
+        {"time": 1, "axis": "Channel_9", "release": true},
         {"time": 0, "axis": "Horizontal", "value": 0.4},
         {"time": 0, "axis": "Mouse X", "value": 3}]})");
     EXPECT_EQ(log.count(), 1);
-    EXPECT_TRUE(log.Contains("Channel_3"));
+    EXPECT_TRUE(log.Contains("Channel_9"));
     rig.Frame(0.0);
-    EXPECT_FLOAT_EQ(rig.input.GetAxis("Channel_3"), 0.4f);
+    EXPECT_FLOAT_EQ(rig.input.GetAxis("Channel_9"), 0.4f);
     EXPECT_FLOAT_EQ(rig.input.GetAxis("Mouse X"), 3.0f);  // pointer axes are not clamped
 }
 

@@ -97,7 +97,7 @@ float NormaliseAxis(SDL_GameControllerAxis axis, int16_t raw) {
 Vec3 SdlInput::TiltAcceleration(float rollDegrees, float pitchDegrees) {
     float r = rollDegrees * kDegreesToRadians;
     float p = pitchDegrees * kDegreesToRadians;
-    return {std::sin(r), -std::cos(r) * std::sin(p), -std::cos(r) * std::cos(p)};
+    return {std::sin(r), -std::cos(r) * std::cos(p), -std::cos(r) * std::sin(p)};
 }
 
 SdlInput::SdlInput() {
@@ -154,7 +154,15 @@ void SdlInput::Poll(Input& input, double /*timeSeconds*/) {
             // SDL reports the push that holds the device up; we report gravity's pull.
             input.SetAcceleration(Vec3{v[0], v[1], v[2]} * (-1.0f / SDL_STANDARD_GRAVITY));
     } else {
-        input.SetAcceleration(TiltAcceleration(tiltRoll_, tiltPitch_));
+        // The axes as of the last frame: they are computed after the events are in.
+        auto axisTilt = [&input](const char* axis) {
+            return input.HasAxis(axis) ? input.GetAxis(axis) * kAxisTiltDegrees : 0.0f;
+        };
+        const float roll =
+            std::clamp(tiltRoll_ + axisTilt(kTiltRollAxis), -kMaxTiltDegrees, kMaxTiltDegrees);
+        const float pitch =
+            std::clamp(tiltPitch_ + axisTilt(kTiltPitchAxis), -kMaxTiltDegrees, kMaxTiltDegrees);
+        input.SetAcceleration(TiltAcceleration(roll, pitch));
     }
 }
 
@@ -240,7 +248,8 @@ void SdlInput::HandleMouseMotion(const SDL_MouseMotionEvent& motion, Input& inpu
         // Window points, not pixels, so the feel does not change with the screen's density.
         tiltRoll_ = std::clamp(tiltRoll_ + static_cast<float>(motion.xrel) * kTiltDegreesPerPoint,
                                -kMaxTiltDegrees, kMaxTiltDegrees);
-        tiltPitch_ = std::clamp(tiltPitch_ + static_cast<float>(motion.yrel) * kTiltDegreesPerPoint,
+        // Dragging up pushes the top edge away, as pushing a stick forward.
+        tiltPitch_ = std::clamp(tiltPitch_ - static_cast<float>(motion.yrel) * kTiltDegreesPerPoint,
                                 -kMaxTiltDegrees, kMaxTiltDegrees);
     }
 }

@@ -30,15 +30,21 @@ class Input;
 // - The pointer follows the mouse and every finger (SDL's mouse events made from touches), so
 //   "Mouse X"/"Mouse Y" read a swipe as they do a mouse movement.
 // - With no accelerometer, the tilt stand-in reports an attitude that the right mouse button
-//   drags (see TiltAcceleration); the middle button levels it again.
+//   drags (see TiltAcceleration); the middle button levels it again. The input axes "TiltRoll"
+//   and "TiltPitch" (keys, a controller stick) tilt it further, by kAxisTiltDegrees at full
+//   deflection, and let go of it when they return to 0.
 class SdlInput : public InputBackend {
 public:
     static constexpr float kTiltDegreesPerPoint = 0.25f;  // tilt per window point of mouse drag
     static constexpr float kMaxTiltDegrees = 90.0f;       // roll and pitch are clamped to +-this
+    static constexpr float kAxisTiltDegrees = 30.0f;      // tilt of a fully deflected tilt axis
+    static constexpr const char* kTiltRollAxis = "TiltRoll";
+    static constexpr const char* kTiltPitchAxis = "TiltPitch";
 
-    // What a phone reports when rolled right by rollDegrees (right edge down) and pitched by
-    // pitchDegrees (top edge raised towards the player), in g along the device's axes:
-    // (sin r, -cos r sin p, -cos r cos p). Level (0, 0) is Input::kRestingAcceleration.
+    // What a phone held upright in front of the player reports when rolled right by rollDegrees
+    // (right edge down) and pitched by pitchDegrees (top edge tipped away, as a stick is pushed),
+    // in g along the device's axes: (sin r, -cos r cos p, -cos r sin p). Level (0, 0) is
+    // Input::kRestingAcceleration.
     static Vec3 TiltAcceleration(float rollDegrees, float pitchDegrees);
 
     SdlInput();

@@ -287,9 +287,10 @@ TEST(SdlInputTilt, AttitudeGivesThePhonesGravityVector) {
     } cases[] = {
         {0, 0, Input::kRestingAcceleration},
         {90, 0, {1, 0, 0}},  // right edge straight down
-        {-30, 0, {-0.5f, 0, -std::sqrt(0.75f)}},
-        {0, 90, {0, -1, 0}},   // upright, facing the player
-        {0, -45, {0, h, -h}},  // top edge tipped away
+        {-30, 0, {-0.5f, -std::sqrt(0.75f), 0}},
+        {0, 90, {0, 0, -1}},   // top tipped right away: lying flat, face up
+        {0, 45, {0, -h, -h}},  // top edge tipped away
+        {0, -45, {0, -h, h}},  // top edge tipped back towards the player
         {45, 45, {h, -0.5f, -0.5f}},
     };
     for (const auto& c : cases) {
@@ -310,27 +311,47 @@ TEST_F(SdlInputTest, RightDragTiltsTheStandInWhichStaysUntilMiddleClickLevelsIt)
     ExpectVec(input_.acceleration(), Input::kRestingAcceleration, "plain move");
 
     Button(SDL_BUTTON_RIGHT, true, 200, 200);
-    Motion(240, 120, 40, -80);  // 0.25 degrees per point: roll +10, pitch -20
+    Motion(240, 120, 40, -80);  // 0.25 degrees per point: roll +10, dragged up: pitch +20
     Frame();
     EXPECT_FLOAT_EQ(backend_.tiltRollDegrees(), 10.0f);
-    EXPECT_FLOAT_EQ(backend_.tiltPitchDegrees(), -20.0f);
-    ExpectVec(input_.acceleration(), SdlInput::TiltAcceleration(10, -20), "dragged");
+    EXPECT_FLOAT_EQ(backend_.tiltPitchDegrees(), 20.0f);
+    ExpectVec(input_.acceleration(), SdlInput::TiltAcceleration(10, 20), "dragged");
     EXPECT_FALSE(input_.pointerHeld());  // the right button is not the pointer's
     EXPECT_EQ(input_.touchCount(), 0);
 
     Button(SDL_BUTTON_RIGHT, false, 240, 120);
     Motion(300, 120, 60, 0);
     Frame();
-    ExpectVec(input_.acceleration(), SdlInput::TiltAcceleration(10, -20), "released: held");
+    ExpectVec(input_.acceleration(), SdlInput::TiltAcceleration(10, 20), "released: held");
 
     Button(SDL_BUTTON_RIGHT, true, 300, 120);
     Motion(300, 120, 4000, 4000);
     Frame();
-    ExpectVec(input_.acceleration(), SdlInput::TiltAcceleration(90, 90), "clamped");
+    ExpectVec(input_.acceleration(), SdlInput::TiltAcceleration(90, -90), "clamped");
 
     Button(SDL_BUTTON_MIDDLE, true, 300, 120);
     Frame();
     ExpectVec(input_.acceleration(), Input::kRestingAcceleration, "levelled");
+}
+
+TEST_F(SdlInputTest, TiltAxesTipTheStandInOnTopOfTheDragAndLetGo) {
+    if (backend_.hasAccelerometer()) GTEST_SKIP() << "this machine has a real accelerometer";
+    input_.SetAxisOverride(SdlInput::kTiltRollAxis, 1.0f);
+    input_.SetAxisOverride(SdlInput::kTiltPitchAxis, -0.5f);
+    Frame();  // the axes take their values at the end of this frame
+    Frame();
+    ExpectVec(input_.acceleration(), SdlInput::TiltAcceleration(30, -15), "full roll, half pull");
+
+    Button(SDL_BUTTON_RIGHT, true, 200, 200);
+    Motion(240, 200, 40, 0);  // +10 degrees of drawn roll
+    Frame();
+    ExpectVec(input_.acceleration(), SdlInput::TiltAcceleration(40, -15), "added to the drag");
+
+    input_.ClearAxisOverride(SdlInput::kTiltRollAxis);
+    input_.ClearAxisOverride(SdlInput::kTiltPitchAxis);
+    Frame();
+    Frame();
+    ExpectVec(input_.acceleration(), SdlInput::TiltAcceleration(10, 0), "let go: the drag stays");
 }
 
 }  // namespace

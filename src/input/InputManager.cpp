@@ -1,0 +1,163 @@
+#include "input/InputManager.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "input/RudderStick.h"
+#include "platform/core/NumberText.h"
+#include "platform/input/Input.h"
+#include "platform/loop/Telemetry.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+
+ALOFT_ENUM_NAMES(aloft::InputManager::ControlType,
+                 {"Controller", aloft::InputManager::ControlType::Controller},
+                 {"Keyboard", aloft::InputManager::ControlType::Keyboard},
+                 {"MobileInput", aloft::InputManager::ControlType::MobileInput});
+
+namespace aloft {
+
+namespace {
+
+constexpr float kDefaultTiltSensitivity = 1.5f;
+constexpr const char* kPercentPattern = "0%";
+
+// The channel columns of telemetry rows: whatever the running manager would hand an actuator.
+const bool kChannelsProbe = [] {
+    Telemetry::probes().channels = [](const Scene&, std::array<float, 6>& channels) {
+        const InputManager* manager = InputManager::Instance.get();
+        if (!manager) return false;
+        for (int n = 1; n <= InputManager::numOfChannels; ++n)
+            channels[n - 1] = manager->GetChannel(n);
+        return true;
+    };
+    return true;
+}();
+
+}  // namespace
+
+Handle<InputManager> InputManager::Instance;
+
+// A channel outside 1..6 is the caller's fault (an actuator's tuning names a channel that does not
+// exist); it throws rather than reading past the arrays or quietly giving 0, so the bad tuning
+// shows at once.
+float InputManager::GetChannel(int channel) const {
+    if (channel < 1 || channel > numOfChannels)
+        throw std::out_of_range("input channel " + std::to_string(channel) + " is outside 1.." +
+                                std::to_string(numOfChannels));
+    const size_t i = static_cast<size_t>(channel - 1);
+    switch (controlType) {
+        case ControlType::Controller:
+            return scene().input().GetAxis(inputAxesKeys[i]) * static_cast<float>(inputDir[i]);
+        case ControlType::Keyboard:
+            return scene().input().GetAxis(inputAxesKeys_K[i]);
+        case ControlType::MobileInput:
+            return mobileInputs[i];
+    }
+    return 0.0f;
+}
+
+void InputManager::ThrottleSliderInput(float input) {
+    mobileInputs[2] = input;
+}
+
+void InputManager::RudderSliderInput(float input) {
+    mobileInputs[3] = input;
+}
+
+void InputManager::SetTiltSens(float f) {
+    if (Text* label = tiltSensText.get()) label->text = FormatNumber(f, kPercentPattern);
+    mobileInputSensitivity = f * static_cast<float>(maxSense);
+    scene().settings().SetFloat(SettingsKeys::tiltSensitivity, mobileInputSensitivity);
+}
+
+void InputManager::CalibrateMobileInput() {
+    const Vec3 g = scene().input().acceleration();
+    mobileInputOffset_X = g.x;
+    mobileInputOffset_Z = g.z;
+}
+
+// The scene's choice of controlType is overridden: a started manager always reads the phone
+// controls. Other code may switch it afterwards (a desktop build, tests).
+void InputManager::onStart() {
+    Instance = this;
+    controlType = ControlType::MobileInput;
+    mobileInputs[2] = -1.0f;  // throttle idle until the slider moves
+    InitChannels();
+    InitUI();
+}
+
+void InputManager::onFrame() {
+    SetAccInputs();
+    RudderSlider();
+}
+
+void InputManager::InitChannels() {
+    for (int i = 0; i < numOfChannels; ++i) {
+        const std::string number = std::to_string(i + 1);
+        inputAxesKeys[i] = "Channel_" + number;
+        inputDir[i] = 1;
+        inputAxesKeys_K[i] = "KeyChannel_" + number;
+    }
+}
+
+// The stored sensitivity is applied here as well as through the slider's notification: a slider
+// that already shows the restored position raises no notification, and the stored value must
+// still win over the default. Missing UI references (a scene without the HUD) only skip their
+// part.
+void InputManager::InitUI() {
+    SettingsStore& settings = scene().settings();
+    float s = kDefaultTiltSensitivity;
+    if (settings.HasKey(SettingsKeys::tiltSensitivity))
+        s = settings.GetFloat(SettingsKeys::tiltSensitivity);
+    else
+        settings.SetFloat(SettingsKeys::tiltSensitivity, s);
+    const float p = s / static_cast<float>(maxSense);
+    if (Text* label = tiltSensText.get()) label->text = FormatNumber(p, kPercentPattern);
+    if (Slider* slider = sliderTiltSens.get()) slider->SetValue(p);
+    mobileInputSensitivity = s;
+}
+
+void InputManager::SetAccInputs() {
+    const Vec3 g = scene().input().acceleration();
+    mobileInputs[0] = (g.x - mobileInputOffset_X) * mobileInputSensitivity;
+    mobileInputs[1] = (g.z - mobileInputOffset_Z) * mobileInputSensitivity;
+}
+
+// Without a RudderStick nothing can hold the slider, so it always springs back.
+void InputManager::RudderSlider() {
+    Slider* slider = sliderRudder.get();
+    if (!slider) return;
+    if (const RudderStick* stick = rudderStick.get(); stick && stick->isTouching) return;
+    const float v = slider->value();
+    if (v == 0.0f) return;
+    // Raises the slider's notification, bound to RudderSliderInput, so channel 4 follows.
+    slider->SetValue(v - v * scene().time().deltaTime * rudderSpring);
+}
+
+void InputManager::Reflect(Reflection<InputManager>& r) {
+    r.Field("sliderRudder", &InputManager::sliderRudder)
+        .Field("rudderStick", &InputManager::rudderStick)
+        .Field("sliderTiltSens", &InputManager::sliderTiltSens)
+        .Field("tiltSensText", &InputManager::tiltSensText)
+        .Field("controlType", &InputManager::controlType)
+        .Field("rudderSpring", &InputManager::rudderSpring)
+        .Field("mobileInputSensitivity", &InputManager::mobileInputSensitivity)
+        .Field("inputAxesKeys", &InputManager::inputAxesKeys)
+        .Field("inputDir", &InputManager::inputDir)
+        .Field("inputAxesKeys_K", &InputManager::inputAxesKeys_K)
+        .Field("mobileInputs", &InputManager::mobileInputs)
+        .Field("mobileInputOffset_X", &InputManager::mobileInputOffset_X)
+        .Field("mobileInputOffset_Z", &InputManager::mobileInputOffset_Z)
+        .Operation("ThrottleSliderInput", &InputManager::ThrottleSliderInput)
+        .Operation("RudderSliderInput", &InputManager::RudderSliderInput)
+        .Operation("SetTiltSens", &InputManager::SetTiltSens)
+        .Operation("CalibrateMobileInput", &InputManager::CalibrateMobileInput);
+}
+
+ALOFT_COMPONENT(InputManager)
+
+}  // namespace aloft

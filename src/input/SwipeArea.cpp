@@ -1,0 +1,37 @@
+#include "input/SwipeArea.h"
+
+#include "platform/input/Input.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
+
+namespace aloft {
+
+void SwipeArea::onPress() {
+    swiping = true;
+    swipeVector = Vec2::Zero();
+    pressed_ = true;
+}
+
+void SwipeArea::onRelease() {
+    swiping = false;
+    swipeVector = Vec2::Zero();
+    pressed_ = false;
+}
+
+void SwipeArea::onFrame() {
+    if (!swiping) return;
+    const Input& input = scene().input();
+    swipeVector = {input.GetAxis(axisKey_MouseX), input.GetAxis(axisKey_MouseY)};
+}
+
+void SwipeArea::onDestroy() {
+    if (pressed_) onRelease();
+}
+
+void SwipeArea::Reflect(Reflection<SwipeArea>& r) {
+    r.State("pressed", &SwipeArea::pressed_);
+}
+
+ALOFT_COMPONENT(SwipeArea)
+
+}  // namespace aloft

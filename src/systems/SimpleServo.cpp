@@ -1,0 +1,50 @@
+#include "systems/SimpleServo.h"
+
+#include "input/InputManager.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/SceneNode.h"
+
+namespace aloft {
+
+namespace {
+
+float ReadChannel(int channel) {
+    const InputManager* input = InputManager::Instance.get();
+    return input ? input->GetChannel(channel) : 0.0f;
+}
+
+}  // namespace
+
+void SimpleServo::onStart() {
+    if (reverse) throwRange = -throwRange;
+    hj_ = node().GetComponent<HingeJoint>();
+    HingeJoint* hinge = hj_.get();
+    if (!hinge) return;
+    hinge->useSpring = true;
+    sj_ = hinge->spring;
+    sj_.spring = static_cast<float>(spring);
+    sj_.damper = damp;
+}
+
+void SimpleServo::onFrame() {
+    HingeJoint* hinge = hj_.get();
+    if (!hinge) return;
+    const float v = ReadChannel(channel);
+    sj_.targetPosition = static_cast<float>(offset) + v * static_cast<float>(throwRange);
+    hinge->spring = sj_;
+}
+
+void SimpleServo::Reflect(Reflection<SimpleServo>& r) {
+    r.Field("channel", &SimpleServo::channel)
+        .Field("reverse", &SimpleServo::reverse)
+        .Field("throwRange", &SimpleServo::throwRange)
+        .Field("offset", &SimpleServo::offset)
+        .Field("spring", &SimpleServo::spring)
+        .Field("damp", &SimpleServo::damp)
+        .State("hj", &SimpleServo::hj_)
+        .State("sj", &SimpleServo::sj_);
+}
+
+ALOFT_COMPONENT(SimpleServo)
+
+}  // namespace aloft
