@@ -5,6 +5,7 @@
 
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
+#include "systems/SimpleServo2.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
@@ -17,9 +18,9 @@ struct Glide {
     bool finite = true;
 };
 
-// The glide-test sailplane with its elevator turned about its hinge (local x) before the first
-// frame. In this left-handed frame +x turns a node's forward down, so on a surface behind the
-// centre of gravity a positive angle raises the trailing edge: up elevator.
+// The glide-test sailplane with its elevator servo trimmed by `offset` (the deflection at
+// channel 0) before the first frame. In this left-handed frame +x turns a node's forward down,
+// so on a surface behind its hinge a positive angle raises the trailing edge: up elevator.
 Glide FlyWithElevator(float degreesTrailingEdgeUp) {
     test::SceneFixture f;
     f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/glide-test.json");
@@ -30,7 +31,10 @@ Glide FlyWithElevator(float degreesTrailingEdgeUp) {
     EXPECT_NE(nullptr, fuselage);
     Glide g;
     if (!elevator || !fuselage) return g;
-    elevator->SetLocalEulerAngles({degreesTrailingEdgeUp, 0.0f, 0.0f});
+    SimpleServo2* servo = elevator->GetComponent<SimpleServo2>();
+    EXPECT_NE(nullptr, servo);
+    if (!servo) return g;
+    servo->offset = degreesTrailingEdgeUp;
     const RigidBody* body = fuselage->GetComponent<RigidBody>();
 
     constexpr int kFps = 60;
@@ -52,13 +56,13 @@ Glide FlyWithElevator(float degreesTrailingEdgeUp) {
 
 // A pilot's expectation: up elevator trims slower, down elevator faster, and more deflection
 // moves the trim further. The deflection changes the tail's lift only through the tilt of its
-// summed normal. Measured (mean m/s over seconds 20-40): -4 deg 16.8, 0 deg 12.7, +4 deg 10.6,
-// +8 deg 10.0.
+// summed normal. Measured (mean m/s over seconds 20-40): -4 deg 16.4, 0 deg 12.3, +4 deg 10.3,
+// +6 deg 9.5; at +8 deg the wing stalls and the mean speed rises again (sink 2.2 m/s).
 TEST(ElevatorTrimTest, UpElevatorTrimsSlowerDownElevatorFaster) {
     const Glide down = FlyWithElevator(-4.0f);
     const Glide neutral = FlyWithElevator(0.0f);
     const Glide up = FlyWithElevator(4.0f);
-    const Glide upMore = FlyWithElevator(8.0f);
+    const Glide upMore = FlyWithElevator(6.0f);
     for (const Glide* g : {&down, &neutral, &up, &upMore}) {
         EXPECT_TRUE(g->finite);
         EXPECT_GT(g->endHeight, 20.0f);  // still gliding, not dived in or stalled down

@@ -20,7 +20,8 @@ TEST(SailplaneGlideTest, SettlesIntoASteadyStraightGlide) {
     Scene& s = f.scene();
     SceneNode* fuselage = s.FindPath("Sailplane/Fuselage");
     ASSERT_NE(nullptr, fuselage);
-    EXPECT_EQ(4u, s.FindComponents<FluidEffector3>().size());
+    // Fuselage, wing, the two aileron bays, stabiliser and fin.
+    EXPECT_EQ(6u, s.FindComponents<FluidEffector3>().size());
 
     float mass = 0.0f;
     for (const RigidBody* rb : s.FindComponents<RigidBody>()) mass += rb->mass();
