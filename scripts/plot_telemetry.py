@@ -8,6 +8,7 @@ so it runs anywhere Python 3 does.
         --watch Sailplane/Fuselage --telemetry glide.csv --settings none
     scripts/plot_telemetry.py glide.csv glide.png
     scripts/plot_telemetry.py glide.csv pitch.png --columns pitch,bank
+    scripts/plot_telemetry.py turn.csv turn.png --columns heading,bank --unwrap heading
 """
 
 import argparse
@@ -184,6 +185,17 @@ def read_columns(path, names):
     return data
 
 
+def unwrap(values):
+    """Degrees read back in 0..360 as one continuous angle: a turn climbs instead of jumping."""
+    out, offset = [], 0.0
+    for i, v in enumerate(values):
+        if i > 0:
+            step = v + offset - out[-1]
+            offset -= 360.0 * round(step / 360.0)
+        out.append(v + offset)
+    return out
+
+
 def plot(data, names, width, panel_height):
     left, right, top, gap, bottom = 90, 30, 16, 58, 56
     height = top + len(names) * (panel_height + gap) - gap + bottom
@@ -242,9 +254,16 @@ def main():
                    help="comma-separated columns, one panel each (default: %(default)s)")
     p.add_argument("--width", type=int, default=960)
     p.add_argument("--panel-height", type=int, default=230)
+    p.add_argument("--unwrap", default="",
+                   help="comma-separated angle columns (degrees) to plot as continuous angles, "
+                        "e.g. heading")
     args = p.parse_args()
     names = [n.strip() for n in args.columns.split(",") if n.strip()]
     data = read_columns(args.csv, names)
+    for n in (n.strip() for n in args.unwrap.split(",") if n.strip()):
+        if n not in data:
+            sys.exit(f"plot_telemetry: --unwrap {n}: not among the plotted columns")
+        data[n] = unwrap(data[n])
     image = plot(data, names, args.width, args.panel_height)
     with open(args.png, "wb") as f:
         f.write(image.png())
