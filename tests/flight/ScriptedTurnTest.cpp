@@ -27,9 +27,9 @@ float Wrap180(float degrees) {
 TEST(ScriptedTurnTest, SweepsThroughAFullCircleAndEndsLevelAndFlying) {
     const std::string root = ALOFT_SOURCE_DIR;
     test::SceneFixture f;
-    ScriptedInput script = ScriptedInput::FromFile(
-        root + "/assets/timelines/turn-360.json",
-        InputBindings::FromFile(root + "/assets/input/bindings.json"));
+    ScriptedInput script =
+        ScriptedInput::FromFile(root + "/assets/timelines/turn-360.json",
+                                InputBindings::FromFile(root + "/assets/input/bindings.json"));
     f.engine.SetInputBackend(&script);
     f.engine.LoadScene(root + "/assets/scenes/glide-test.json");
     SceneNode* fuselage = f.scene().FindPath("Sailplane/Fuselage");
@@ -49,7 +49,7 @@ TEST(ScriptedTurnTest, SweepsThroughAFullCircleAndEndsLevelAndFlying) {
         channel1Max = std::max(channel1Max, InputManager::Instance->GetChannel(1));
     }
     EXPECT_NEAR(channel1Max, 0.3f, 1e-3f);  // the tilt reached the ailerons' channel
-    EXPECT_GT(turned, 360.0f);               // right round, and a little more
+    EXPECT_GT(turned, 360.0f);              // right round, and a little more
     EXPECT_LT(turned, 400.0f);
     EXPECT_LT(maxBank, 45.0f);
 
