@@ -27,9 +27,9 @@ constexpr const char* kPercentPattern = "0%";
 
 // The channel columns of telemetry rows: whatever the running manager would hand an actuator.
 const bool kChannelsProbe = [] {
-    Telemetry::probes().channels = [](const Scene&, std::array<float, 6>& channels) {
+    Telemetry::probes().channels = [](const Scene& scene, std::array<float, 6>& channels) {
         const InputManager* manager = InputManager::Instance.get();
-        if (!manager) return false;
+        if (!manager || &manager->scene() != &scene) return false;
         for (int n = 1; n <= InputManager::numOfChannels; ++n)
             channels[n - 1] = manager->GetChannel(n);
         return true;
