@@ -1,0 +1,97 @@
+// The desktop road of a pilot's input, end to end: SDL key events -> the tilt stand-in's
+// accelerometer -> InputManager's channels -> the servos -> a banking, pitching sailplane.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "input/InputManager.h"
+#include "platform/input/InputBindings.h"
+#include "platform/input/sdl/SdlInput.h"
+#include "platform/scene/Scene.h"
+#include "tests/support/SceneFixture.h"
+
+namespace aloft {
+namespace {
+
+float Wrap180(float degrees) {
+    return degrees > 180.0f ? degrees - 360.0f : degrees;
+}
+
+class DesktopPilotTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0); }
+    static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
+    void SetUp() override {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        const std::string root = ALOFT_SOURCE_DIR;
+        f.input.SetBindings(InputBindings::FromFile(root + "/assets/input/bindings.json"));
+        f.engine.SetInputBackend(&backend);
+        f.engine.LoadScene(root + "/assets/scenes/glide-test.json");
+        fuselage = f.scene().FindPath("Sailplane/Fuselage");
+        ASSERT_NE(nullptr, fuselage);
+        f.Frames(120);  // two seconds of hands-off glide
+    }
+
+    static void Key(SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    float Channel(int n) const { return InputManager::Instance->GetChannel(n); }
+    // Positive with the right wing down, as telemetry shows it (Euler z turns right up).
+    float Bank() const { return -Wrap180(fuselage->eulerAngles().z); }
+    // Trailing edge up is a positive turn about the surface's own x.
+    float Deflection(const std::string& path) {
+        return Wrap180(f.scene().FindPath(path)->localEulerAngles().x);
+    }
+
+    test::SceneFixture f;
+    SdlInput backend;
+    SceneNode* fuselage = nullptr;
+};
+
+TEST_F(DesktopPilotTest, RightArrowBanksRightAndLettingGoCentresTheAilerons) {
+    if (backend.hasAccelerometer()) GTEST_SKIP() << "this machine has a real accelerometer";
+    ASSERT_NEAR(Channel(1), 0.0f, 1e-6f);
+    Key(SDL_SCANCODE_RIGHT, true);
+    f.Frames(30);                           // half a second
+    EXPECT_NEAR(Channel(1), 0.75f, 1e-3f);  // 30 degrees of stand-in roll times 1.5
+    EXPECT_GT(Deflection("Sailplane/AileronBay_R/Aileron_R"), 5.0f);
+    EXPECT_LT(Deflection("Sailplane/AileronBay_L/Aileron_L"), -5.0f);
+    EXPECT_GT(Bank(), 5.0f);
+
+    Key(SDL_SCANCODE_RIGHT, false);
+    f.Frames(60);
+    EXPECT_NEAR(Channel(1), 0.0f, 1e-6f);
+    EXPECT_NEAR(Deflection("Sailplane/AileronBay_R/Aileron_R"), 0.0f, 0.05f);
+}
+
+TEST_F(DesktopPilotTest, UpArrowPushesTheNoseDownAndDownArrowPullsItUp) {
+    if (backend.hasAccelerometer()) GTEST_SKIP() << "this machine has a real accelerometer";
+    const struct {
+        SDL_Scancode key;
+        float channelSign;
+    } cases[] = {{SDL_SCANCODE_UP, -1.0f}, {SDL_SCANCODE_DOWN, +1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channelSign < 0 ? "Up" : "Down");
+        const float pitchBefore = Wrap180(fuselage->eulerAngles().x);
+        Key(c.key, true);
+        f.Frames(30);
+        EXPECT_NEAR(Channel(2), 0.75f * c.channelSign, 1e-3f);
+        // Trailing edge down on a push, up on a pull.
+        EXPECT_GT(Deflection("Sailplane/Stabiliser/Elevator") * c.channelSign, 3.0f);
+        // Euler x grows as the nose goes down.
+        EXPECT_GT((Wrap180(fuselage->eulerAngles().x) - pitchBefore) * -c.channelSign, 1.0f);
+        Key(c.key, false);
+        f.Frames(180);
+    }
+}
+
+}  // namespace
+}  // namespace aloft
