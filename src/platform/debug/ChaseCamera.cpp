@@ -1,0 +1,64 @@
+#include "platform/debug/ChaseCamera.h"
+
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
+
+namespace aloft {
+
+namespace {
+
+// Below this length the target's forward is taken as vertical and its heading as unknown.
+constexpr float kMinHorizontalLength = 1e-3f;
+// Closer than this the look direction is meaningless.
+constexpr float kMinLookDistance = 1e-4f;
+
+}  // namespace
+
+void ChaseCamera::onStart() {
+    target_ = scene().FindWithTag(targetTag);
+    placed_ = false;
+    if (!target_)
+        Log::Warning(Str() << "ChaseCamera on '" << node().Path() << "': no active object tagged '"
+                           << targetTag << "'; the camera stays where it is");
+}
+
+Vec3 ChaseCamera::Goal(const SceneNode& target) {
+    Vec3 forward = target.forward();
+    forward.y = 0.0f;
+    if (forward.Length() > kMinHorizontalLength) heading_ = forward.Normalized();
+    return target.position() - heading_ * distance + Vec3::Up() * height;
+}
+
+void ChaseCamera::onLateFrame() {
+    const SceneNode* target = target_.get();
+    if (!target) return;
+    const Vec3 goal = Goal(*target);
+    Vec3 position = goal;
+    if (placed_ && smoothing > 0.0f) {
+        const float share = 1.0f - std::exp(-smoothing * scene().time().deltaTime);
+        position = Vec3::Lerp(node().position(), goal, share);
+    }
+    placed_ = true;
+    const Vec3 look = target->position() - position;
+    if (look.Length() > kMinLookDistance)
+        node().SetPositionAndRotation(position, Quat::LookRotation(look, Vec3::Up()));
+    else
+        node().SetPosition(position);
+}
+
+void ChaseCamera::Reflect(Reflection<ChaseCamera>& r) {
+    r.Field("targetTag", &ChaseCamera::targetTag)
+        .Field("distance", &ChaseCamera::distance)
+        .Field("height", &ChaseCamera::height)
+        .Field("smoothing", &ChaseCamera::smoothing)
+        .State("target", &ChaseCamera::target_)
+        .State("heading", &ChaseCamera::heading_)
+        .State("placed", &ChaseCamera::placed_);
+}
+
+ALOFT_COMPONENT(ChaseCamera)
+
+}  // namespace aloft
