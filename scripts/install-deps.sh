@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth libgl1-mesa-dri libegl-mesa0 sox
+  xdotool  # scripts/try-window.sh presses keys in a window on a virtual display
 )
 
 missing=()

@@ -16,6 +16,9 @@
 namespace aloft {
 namespace {
 
+// A held arrow key: the stand-in's full tilt, read at the default sensitivity of 1.5.
+const float kFullKey = std::sin(SdlInput::kAxisTiltDegrees * 3.14159265f / 180.0f) * 1.5f;
+
 float Wrap180(float degrees) {
     return degrees > 180.0f ? degrees - 360.0f : degrees;
 }
@@ -60,10 +63,10 @@ TEST_F(DesktopPilotTest, RightArrowBanksRightAndLettingGoCentresTheAilerons) {
     if (backend.hasAccelerometer()) GTEST_SKIP() << "this machine has a real accelerometer";
     ASSERT_NEAR(Channel(1), 0.0f, 1e-6f);
     Key(SDL_SCANCODE_RIGHT, true);
-    f.Frames(30);                           // half a second
-    EXPECT_NEAR(Channel(1), 0.75f, 1e-3f);  // 30 degrees of stand-in roll times 1.5
-    EXPECT_GT(Deflection("Sailplane/AileronBay_R/Aileron_R"), 5.0f);
-    EXPECT_LT(Deflection("Sailplane/AileronBay_L/Aileron_L"), -5.0f);
+    f.Frames(30);  // half a second
+    EXPECT_NEAR(Channel(1), kFullKey, 1e-3f);
+    EXPECT_GT(Deflection("Sailplane/AileronBay_R/Aileron_R"), 2.5f);
+    EXPECT_LT(Deflection("Sailplane/AileronBay_L/Aileron_L"), -2.5f);
     EXPECT_GT(Bank(), 5.0f);
 
     Key(SDL_SCANCODE_RIGHT, false);
@@ -83,9 +86,9 @@ TEST_F(DesktopPilotTest, UpArrowPushesTheNoseDownAndDownArrowPullsItUp) {
         const float pitchBefore = Wrap180(fuselage->eulerAngles().x);
         Key(c.key, true);
         f.Frames(30);
-        EXPECT_NEAR(Channel(2), 0.75f * c.channelSign, 1e-3f);
+        EXPECT_NEAR(Channel(2), kFullKey * c.channelSign, 1e-3f);
         // Trailing edge down on a push, up on a pull.
-        EXPECT_GT(Deflection("Sailplane/Stabiliser/Elevator") * c.channelSign, 3.0f);
+        EXPECT_GT(Deflection("Sailplane/Stabiliser/Elevator") * c.channelSign, 2.0f);
         // Euler x grows as the nose goes down.
         EXPECT_GT((Wrap180(fuselage->eulerAngles().x) - pitchBefore) * -c.channelSign, 1.0f);
         Key(c.key, false);

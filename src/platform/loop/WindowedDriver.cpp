@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/audio/AudioSystem.h"
@@ -130,6 +133,29 @@ private:
     bool started_ = false;
 };
 
+// "aloft-YYYYMMDD-HHMMSS.png" in the working directory, "-2", "-3", ... when taken within the
+// same second, so a shot never replaces an earlier one.
+std::string NewShotName() {
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::string name = std::string("aloft-") + stamp + ".png";
+    for (int n = 2; std::filesystem::exists(name); ++n)
+        name = std::string("aloft-") + stamp + "-" + std::to_string(n) + ".png";
+    return name;
+}
+
+void SaveWindowShot(GlRenderer& renderer, int w, int h, std::ostream& out) {
+    std::vector<uint8_t> rgba;
+    const std::string name = NewShotName();
+    if (!renderer.ReadPixels(w, h, rgba) || !GlRenderer::WritePng(name, w, h, rgba)) {
+        out << "Aloft: screenshot failed (cannot read the frame or write " << name << ")\n"
+            << std::flush;
+        return;
+    }
+    out << "Aloft: screenshot " << name << " (" << w << "x" << h << ")\n" << std::flush;
+}
+
 int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noWindowReason) {
     Input input = MakeInput(o.scene, o.bindings);
     Window window;
@@ -157,7 +183,8 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
     Canvas::SetScreenSize(static_cast<float>(drawableWidth), static_cast<float>(drawableHeight));
     engine.LoadScene(o.scene);
     SDL_SetWindowTitle(window.handle(), Title(engine).c_str());
-    out << "Aloft: flying " << o.scene << " (Escape quits, F11 toggles full screen)\n"
+    out << "Aloft: flying " << o.scene
+        << " (Escape quits, F11 toggles full screen, F12 saves a screenshot)\n"
         << std::flush;
 
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -170,6 +197,9 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
         Canvas::SetScreenSize(static_cast<float>(drawableWidth),
                               static_cast<float>(drawableHeight));
         engine.Frame(frameSeconds);
+        // The frame is still in the back buffer until the swap.
+        if (sdlInput.TakeScreenshotRequest())
+            SaveWindowShot(renderer, drawableWidth, drawableHeight, out);
         SDL_GL_SwapWindow(window.handle());
         if (sdlInput.quitRequested() || engine.quitRequested()) break;
         if (sdlInput.TakeFullscreenToggle()) window.ToggleFullscreen();

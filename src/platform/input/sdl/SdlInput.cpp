@@ -232,6 +232,7 @@ void SdlInput::HandleKey(const SDL_KeyboardEvent& key, Input& input) {
     if (key.type == SDL_KEYDOWN) {
         if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) quit_ = true;
         if (key.keysym.scancode == SDL_SCANCODE_F11) fullscreenToggle_ = true;
+        if (key.keysym.scancode == SDL_SCANCODE_F12) screenshotRequest_ = true;
         keysHeld_.insert(name);
         input.KeyDown(name);
     } else if (keysHeld_.erase(name) > 0) {

@@ -37,7 +37,7 @@ class SdlInput : public InputBackend {
 public:
     static constexpr float kTiltDegreesPerPoint = 0.25f;  // tilt per window point of mouse drag
     static constexpr float kMaxTiltDegrees = 90.0f;       // roll and pitch are clamped to +-this
-    static constexpr float kAxisTiltDegrees = 30.0f;      // tilt of a fully deflected tilt axis
+    static constexpr float kAxisTiltDegrees = 15.0f;      // tilt of a fully deflected tilt axis
     static constexpr const char* kTiltRollAxis = "TiltRoll";
     static constexpr const char* kTiltPitchAxis = "TiltPitch";
 
@@ -60,9 +60,11 @@ public:
     // Sizes without a window (tests): window points and drawable pixels.
     void SetViewSize(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
 
-    // Window requests seen by Poll: closing the window or Escape quits, F11 toggles full screen.
+    // Window requests seen by Poll: closing the window or Escape quits, F11 toggles full screen,
+    // F12 asks for a screenshot of the window.
     bool quitRequested() const { return quit_; }
     bool TakeFullscreenToggle() { return std::exchange(fullscreenToggle_, false); }
+    bool TakeScreenshotRequest() { return std::exchange(screenshotRequest_, false); }
 
     bool hasAccelerometer() const { return sensor_ != nullptr; }
     int controllerCount() const { return static_cast<int>(controllers_.size()); }
@@ -111,6 +113,7 @@ private:
 
     bool quit_ = false;
     bool fullscreenToggle_ = false;
+    bool screenshotRequest_ = false;
 };
 
 }  // namespace aloft

@@ -136,10 +136,13 @@ TEST_F(SdlInputTest, EveryScancodeIsNamedCanonicallyOrIgnored) {
 
 TEST_F(SdlInputTest, EscapeAndCloseQuitF11TogglesOnceAndFocusLossReleasesKeys) {
     Key(SDL_SCANCODE_F11, true);
+    Key(SDL_SCANCODE_F12, true);
     Key(SDL_SCANCODE_W, true);
     Frame();
     EXPECT_TRUE(backend_.TakeFullscreenToggle());
     EXPECT_FALSE(backend_.TakeFullscreenToggle());
+    EXPECT_TRUE(backend_.TakeScreenshotRequest());  // F12: one screenshot per press
+    EXPECT_FALSE(backend_.TakeScreenshotRequest());
     EXPECT_FALSE(backend_.quitRequested());
 
     Window(SDL_WINDOWEVENT_FOCUS_LOST);  // W's release goes to the other window
@@ -340,12 +343,12 @@ TEST_F(SdlInputTest, TiltAxesTipTheStandInOnTopOfTheDragAndLetGo) {
     input_.SetAxisOverride(SdlInput::kTiltPitchAxis, -0.5f);
     Frame();  // the axes take their values at the end of this frame
     Frame();
-    ExpectVec(input_.acceleration(), SdlInput::TiltAcceleration(30, -15), "full roll, half pull");
+    ExpectVec(input_.acceleration(), SdlInput::TiltAcceleration(15, -7.5f), "full roll, half pull");
 
     Button(SDL_BUTTON_RIGHT, true, 200, 200);
     Motion(240, 200, 40, 0);  // +10 degrees of drawn roll
     Frame();
-    ExpectVec(input_.acceleration(), SdlInput::TiltAcceleration(40, -15), "added to the drag");
+    ExpectVec(input_.acceleration(), SdlInput::TiltAcceleration(25, -7.5f), "added to the drag");
 
     input_.ClearAxisOverride(SdlInput::kTiltRollAxis);
     input_.ClearAxisOverride(SdlInput::kTiltPitchAxis);
