@@ -63,7 +63,7 @@ void FixedJoint::Sync(WorldCore& world) {
     m.constraint = std::make_unique<btFixedConstraint>(
         a->body(), b ? b->body() : btTypedConstraint::getFixedBody(), m.FrameA(), m.FrameB());
     // With Bullet's 10 iterations a light part under load flexes by centimetres.
-    m.constraint->setOverrideNumSolverIterations(kSolverIterations);
+    m.constraint->setOverrideNumSolverIterations(std::clamp(solverIterations, 1, 200));
     for (int axis = 0; axis < 6; ++axis) m.constraint->setParam(BT_CONSTRAINT_STOP_ERP, kErp, axis);
     m.frameA = a->frameVersion();
     m.frameB = b ? b->frameVersion() : 0;
@@ -87,7 +87,7 @@ int FixedJoint::SubstepsNeeded(float dt) const {
 }
 
 void FixedJoint::Reflect(Reflection<FixedJoint>& r) {
-    r.Inherit<Joint>();
+    r.Inherit<Joint>().Field("solverIterations", &FixedJoint::solverIterations);
 }
 
 ALOFT_COMPONENT(FixedJoint)

@@ -8,12 +8,16 @@ namespace aloft {
 
 // Welds the body to its connected body (or the world) in the pose they have when the joint
 // is made. Solved with 40 iterations instead of 10, and a stiffer error correction, so that a
-// light part under load does not flex away from a heavy one. A welded pair that spins asks for
+// light part under load does not flex away from a heavy one; a weld that carries little load
+// (a small hinge strip) can ask for fewer with solverIterations, which the solver then spends
+// on the others. A welded pair that spins asks for
 // substeps: a velocity-level weld drifts by about lever·(ω·h)² per step as it turns.
 class FixedJoint : public Joint {
 public:
     static constexpr int kSolverIterations = 40;
     static constexpr float kErp = 0.8f;
+
+    int solverIterations = kSolverIterations;  // 1..200, clamped; read when the weld is made
 
     FixedJoint();
     ~FixedJoint() override;

@@ -1,5 +1,6 @@
 #include "platform/scene/Component.h"
 
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneNode.h"
 #include "platform/scene/TypeInfo.h"
 
@@ -14,6 +15,12 @@ Scene& Component::scene() const {
 const std::string& Component::typeName() const {
     static const std::string kNone;
     return typeInfo_ ? typeInfo_->name : kNone;
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (node_) node_->scene().MarkActivityChanged();
 }
 
 bool Component::isActiveAndEnabled() const {

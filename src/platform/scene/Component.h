@@ -25,7 +25,7 @@ public:
     const TypeInfo* typeInfo() const { return typeInfo_; }
 
     bool enabled() const { return enabled_; }
-    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    void SetEnabled(bool enabled);
     // Enabled, on a node active in the hierarchy, and not being destroyed.
     bool isActiveAndEnabled() const;
     bool destroying() const { return destroying_; }

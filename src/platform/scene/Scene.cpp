@@ -163,15 +163,28 @@ SceneNode* Scene::FindPath(std::string_view path) const {
     return nullptr;
 }
 
-const std::vector<Component*>& Scene::ComponentsInOrder() {
+const std::vector<Component*>& Scene::ComponentsInOrder() const {
     if (orderDirty_) {
         order_.clear();
         ForEachNode([&](SceneNode& n) {
             for (auto& c : n.components_) order_.push_back(c.get());
         });
         orderDirty_ = false;
+        ++orderVersion_;
     }
     return order_;
+}
+
+const std::vector<Component*>& Scene::ActiveComponentsInOrder() const {
+    const std::vector<Component*>& all = ComponentsInOrder();
+    if (activeOrderEpoch_ != hierarchyEpoch_ || activeOrderVersion_ != orderVersion_) {
+        activeOrder_.clear();
+        for (Component* c : all)
+            if (c->isActiveAndEnabled()) activeOrder_.push_back(c);
+        activeOrderEpoch_ = hierarchyEpoch_;
+        activeOrderVersion_ = orderVersion_;
+    }
+    return activeOrder_;
 }
 
 void Scene::LoadSubtree(SceneNode& node) {
@@ -188,6 +201,7 @@ void Scene::LoadSubtree(SceneNode& node) {
     for (Component* c : list) {
         if (c->loaded_ || c->destroying_) continue;
         c->loaded_ = true;
+        NoteLoaded();
         c->onLoad();
     }
 }
@@ -198,12 +212,17 @@ void Scene::LoadPending() {
     for (Component* c : list) {
         if (c->loaded_ || c->destroying_ || !c->node_->activeInHierarchy()) continue;
         c->loaded_ = true;
+        NoteLoaded();
         c->onLoad();
     }
 }
 
 void Scene::StartPending() {
     std::vector<Component*> list = ComponentsInOrder();
+    // Nothing loaded, shown or enabled since the last pass: nothing new to start. Taken before
+    // the onStart calls, so whatever they change is looked at next time.
+    if (startsCheckedAt_ == StartState{hierarchyEpoch_, orderVersion_, loads_}) return;
+    startsCheckedAt_ = StartState{hierarchyEpoch_, orderVersion_, loads_};
     for (Component* c : list) {
         if (c->started_ || !c->loaded_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;

@@ -11,6 +11,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Vec3.h"
 #include "platform/scene/AssetLibrary.h"
+#include "platform/scene/ComponentCast.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/SceneNode.h"
 #include "platform/scene/SceneSystem.h"
@@ -104,7 +105,10 @@ public:
 
     // --- lifecycle (driven by the Engine)
     // Components in scene order; the list is rebuilt after the tree changes.
-    const std::vector<Component*>& ComponentsInOrder();
+    const std::vector<Component*>& ComponentsInOrder() const;
+    // Those of ComponentsInOrder that are enabled, on nodes active in the hierarchy and not
+    // being destroyed, as of the last change of any of that.
+    const std::vector<Component*>& ActiveComponentsInOrder() const;
     // onLoad for every component of active nodes that has not had it, in scene order.
     void LoadPending();
     // onStart for every loaded, active and enabled component that has not had it.
@@ -128,10 +132,13 @@ public:
 
 private:
     friend class SceneNode;
+    friend class Component;
     void MarkStructureChanged() {
         orderDirty_ = true;
         ++hierarchyEpoch_;
     }
+    void MarkActivityChanged() { ++hierarchyEpoch_; }
+    void NoteLoaded() { ++loads_; }
     uint64_t hierarchyEpoch() const { return hierarchyEpoch_; }
     void DestroyNow(SceneNode& node);
     SceneNode& NewNode(std::string name, SceneNode* parent);
@@ -153,8 +160,17 @@ private:
 
     std::vector<std::unique_ptr<SceneNode>> nodes_;  // owner of every node
     std::vector<SceneNode*> roots_;
-    std::vector<Component*> order_;
-    bool orderDirty_ = true;
+    mutable std::vector<Component*> order_;  // rebuilt on demand after a structure change
+    mutable bool orderDirty_ = true;
+    mutable uint64_t orderVersion_ = 0;  // grows with each rebuild of order_
+    mutable std::vector<Component*> activeOrder_;
+    mutable uint64_t activeOrderEpoch_ = 0, activeOrderVersion_ = 0;
+    struct StartState {
+        uint64_t epoch = 0, orderVersion = 0, loads = 0;
+        bool operator==(const StartState&) const = default;
+    };
+    uint64_t loads_ = 0;  // components loaded so far
+    StartState startsCheckedAt_;
     uint64_t hierarchyEpoch_ = 1;  // grows when activity or parents change
     std::vector<Handle<SceneNode>> pendingNodeDestroy_;
     std::vector<Handle<Component>> pendingComponentDestroy_;
@@ -177,14 +193,12 @@ T* Scene::GetSystem() const {
 
 template <typename T>
 std::vector<T*> Scene::FindComponents(bool includeInactive) const {
+    // Flat cached lists in scene order, not a walk of the tree: several systems ask every frame.
     std::vector<T*> out;
-    ForEachNode([&](SceneNode& n) {
-        if (!includeInactive && !n.activeInHierarchy()) return;
-        for (const auto& c : n.components()) {
-            if (c->destroying_ || (!includeInactive && !c->enabled())) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        }
-    });
+    for (Component* c : includeInactive ? ComponentsInOrder() : ActiveComponentsInOrder()) {
+        if (c->destroying_) continue;
+        if (auto* t = ComponentCast<T>(c)) out.push_back(t);
+    }
     return out;
 }
 

@@ -13,7 +13,8 @@ const TypeInfo* FindComponentTypeInfo(const std::type_info& type) {
     return ComponentRegistry::Get().Find(std::type_index(type));
 }
 
-SceneNode::SceneNode(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+SceneNode::SceneNode(Scene& scene, std::string name)
+    : scene_(&scene), epoch_(&scene.hierarchyEpoch_), name_(std::move(name)) {}
 
 SceneNode::~SceneNode() {
     components_.clear();
@@ -33,12 +34,9 @@ std::string SceneNode::Path() const {
     return parent_->Path() + "/" + name_;
 }
 
-bool SceneNode::activeInHierarchy() const {
-    const uint64_t epoch = scene_->hierarchyEpoch();
-    if (activeEpoch_ != epoch) {
-        activeInHierarchy_ = active_ && (!parent_ || parent_->activeInHierarchy());
-        activeEpoch_ = epoch;
-    }
+bool SceneNode::RefreshActiveInHierarchy() const {
+    activeInHierarchy_ = active_ && (!parent_ || parent_->activeInHierarchy());
+    activeEpoch_ = *epoch_;
     return activeInHierarchy_;
 }
 
@@ -181,6 +179,7 @@ Component& SceneNode::AddComponent(std::unique_ptr<Component> component) {
     // Made at run time: loaded at once; started before its first step or frame.
     if (scene_->autoLoad() && activeInHierarchy()) {
         ref.loaded_ = true;
+        scene_->NoteLoaded();
         ref.onLoad();
     }
     return ref;

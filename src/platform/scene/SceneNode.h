@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,7 +37,11 @@ public:
 
     // Shown/hidden. A node is active in the hierarchy when it and every ancestor are active.
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    // Cached until the scene's activity or parents next change: asked for every component
+    // several times a frame.
+    bool activeInHierarchy() const {
+        return activeEpoch_ == *epoch_ ? activeInHierarchy_ : RefreshActiveInHierarchy();
+    }
     void SetActive(bool active);
     // Destroyed at the end of the frame; reads as destroying until then.
     bool destroying() const { return destroying_; }
@@ -127,6 +132,7 @@ private:
     void DetachChild(SceneNode* child);
 
     Scene* scene_;
+    const uint64_t* epoch_;  // the scene's hierarchy epoch
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
@@ -139,6 +145,7 @@ private:
     Vec3 localScale_ = Vec3::One();
     uint64_t poseVersion_ = 0;
     // activeInHierarchy is asked for every component on every hook: cached per hierarchy epoch.
+    bool RefreshActiveInHierarchy() const;
     mutable uint64_t activeEpoch_ = 0;
     mutable bool activeInHierarchy_ = false;
     std::vector<std::unique_ptr<Component>> components_;

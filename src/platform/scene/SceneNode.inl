@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/ComponentCast.h"
 
 namespace aloft {
 
@@ -23,7 +24,7 @@ template <typename T>
 T* SceneNode::GetComponent() const {
     for (const auto& c : components_)
         if (!c->destroying_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -32,7 +33,7 @@ std::vector<T*> SceneNode::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
         if (!c->destroying_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     return out;
 }
 

@@ -103,6 +103,20 @@ TEST(SceneNodeTest, ComponentLookupsWalkUpAndDown) {
     EXPECT_EQ(s.FindComponents<HookRecorder>().size(), 1u);
     EXPECT_EQ(s.FindComponents<HookRecorder>(/*includeInactive=*/true).size(), 2u);
     EXPECT_EQ(low.typeName(), "HookRecorder");
+
+    // The answers are cached between changes: each kind of change shows at once.
+    leaf.SetActive(true);
+    top.SetEnabled(false);
+    EXPECT_EQ(s.FindComponents<HookRecorder>(), std::vector<HookRecorder*>{&low});
+    top.SetEnabled(true);
+    auto& added = mid.AddComponent<HookRecorder>();
+    EXPECT_EQ(s.FindComponents<HookRecorder>(), (std::vector<HookRecorder*>{&top, &added, &low}));
+    EXPECT_EQ(s.FindComponents<Component>().size(), 3u);  // a base asks by its own type
+    s.Destroy(added);
+    EXPECT_EQ(s.FindComponents<HookRecorder>(), (std::vector<HookRecorder*>{&top, &low}));
+    s.Destroy(mid);
+    EXPECT_EQ(s.FindComponents<HookRecorder>(/*includeInactive=*/true),
+              std::vector<HookRecorder*>{&top});
 }
 
 TEST(HandleTest, ReadsAsNoneOnceTheObjectIsDestroyedEvenWhenTheSlotIsReused) {
