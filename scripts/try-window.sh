@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Flies the default scene in a real window on a virtual display, pressing keys as a new pilot
-# would (bank right with the arrow, let go, pull up, open the throttle, kick the rudder), and
+# would (bank right with the arrow, let go, pull up, open the throttle, kick the rudder, drag
+# the rudder slider with the mouse, press Calibrate), and
 # saves an F12 screenshot after each step into OUTDIR (default: try-window/). The program's
 # own lines (what it flew, the screenshots it saved) are printed at the end.
 #   scripts/try-window.sh [OUTDIR]
@@ -36,6 +37,24 @@ step "let go 2 s: rolls out slowly" 2
 step "down arrow held 1 s: pulls up" 1 Down
 step "W held 1 s: throttle up" 1 w
 step "X held 1 s: rudder right" 1 x
+# The on-screen controls with the mouse (a finger on a phone): the rudder slider dragged left
+# and held, then the Calibrate button. Positions are those of the default HUD at 1280 x 720.
+xdotool mousemove 640 636
+sleep 0.2
+xdotool mousedown 1
+sleep 0.2
+for x in 610 580 550 520; do xdotool mousemove "\$x" 636; sleep 0.1; done
+sleep 0.5
+xdotool key F12
+echo "rudder slider dragged left with the mouse and held 1 s" >> steps.txt
+xdotool mouseup 1
+sleep 1
+xdotool key F12
+echo "let go: the rudder slider springs back" >> steps.txt
+xdotool mousemove 1006 92
+sleep 0.2
+xdotool click 1
+sleep 0.5
 xdotool key Escape
 wait \$pid
 SESSION
