@@ -21,18 +21,11 @@ constexpr float kCamberedStallOffset = 0.01f;  // a cambered section stalls late
 constexpr float kFrontalDragShare = 0.4f;
 constexpr float kDegreesPerRadian = 57.29577951308232f;
 
-// A hidden part still has a shape, so a disabled renderer counts.
-const Mesh* MeshOf(const SceneNode& node) {
-    for (const MeshRenderer* r : node.GetComponents<MeshRenderer>())
-        if (r->mesh) return r->mesh.get();
-    return nullptr;
-}
-
 // Depth-first, children in scene order, active sub-trees only.
 void CollectMeshNodes(const SceneNode& node, std::vector<Handle<SceneNode>>& out) {
     for (SceneNode* child : node.children()) {
         if (!child->activeSelf() || child->destroying()) continue;
-        if (MeshOf(*child)) out.emplace_back(child);
+        if (MeshRenderer::MeshOf(*child)) out.emplace_back(child);
         CollectMeshNodes(*child, out);
     }
 }
@@ -75,7 +68,7 @@ void FluidEffector3::onLoad() {
 
 void FluidEffector3::SetUpAerofoil() {
     SceneNode& self = node();
-    const Mesh* ownMesh = MeshOf(self);
+    const Mesh* ownMesh = MeshRenderer::MeshOf(self);
     RigidBody* body = self.GetComponent<RigidBody>();
     if (!ownMesh || !body)
         throw LoadError(scene().file(), "",
@@ -89,7 +82,7 @@ void FluidEffector3::SetUpAerofoil() {
     }
     std::vector<const Mesh*> meshes{ownMesh};
     for (const Handle<SceneNode>& cs : controlSurface) {
-        const Mesh* m = cs ? MeshOf(*cs) : nullptr;
+        const Mesh* m = cs ? MeshRenderer::MeshOf(*cs) : nullptr;
         if (!m)
             throw LoadError(scene().file(), "",
                             "FluidEffector3 on '" + self.Path() + "': control surface '" +

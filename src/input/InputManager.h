@@ -51,6 +51,11 @@ public:
 
     // Channel 1..6. Throws std::out_of_range for any other number.
     float GetChannel(int channel) const;
+    // What an actuator reads: Instance's channel, or 0 while no manager has started.
+    static float ReadChannel(int channel) {
+        const InputManager* manager = Instance.get();
+        return manager ? manager->GetChannel(channel) : 0.0f;
+    }
 
     // Bound to UI controls.
     void ThrottleSliderInput(float input);

@@ -6,14 +6,7 @@
 
 namespace aloft {
 
-namespace {
-
-float ReadChannel(int channel) {
-    const InputManager* input = InputManager::Instance.get();
-    return input ? input->GetChannel(channel) : 0.0f;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void SimpleServo::onStart() {
     if (reverse) throwRange = -throwRange;
@@ -29,7 +22,7 @@ void SimpleServo::onStart() {
 void SimpleServo::onFrame() {
     HingeJoint* hinge = hj_.get();
     if (!hinge) return;
-    const float v = ReadChannel(channel);
+    const float v = InputManager::ReadChannel(channel);
     sj_.targetPosition = static_cast<float>(offset) + v * static_cast<float>(throwRange);
     hinge->spring = sj_;
 }

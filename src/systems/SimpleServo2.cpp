@@ -13,18 +13,6 @@ namespace aloft {
 
 namespace {
 
-float ReadChannel(int channel) {
-    const InputManager* input = InputManager::Instance.get();
-    return input ? input->GetChannel(channel) : 0.0f;
-}
-
-// A hidden surface still has a shape, so a disabled renderer counts.
-const Mesh* MeshOf(const SceneNode& node) {
-    for (const MeshRenderer* r : node.GetComponents<MeshRenderer>())
-        if (r->mesh) return r->mesh.get();
-    return nullptr;
-}
-
 // Turns the node about the world line through `point` along `direction`, carrying its position
 // round the line as well as its rotation.
 void RotateAround(SceneNode& node, Vec3 point, Vec3 direction, float degrees) {
@@ -41,7 +29,7 @@ void SimpleServo2::onStart() {
     a_ = servoSpd;
     b_ = 1.0f - servoSpd;
     if (useMix && reverseMix) mixDir = -1;
-    if (const Mesh* mesh = MeshOf(node()))
+    if (const Mesh* mesh = MeshRenderer::MeshOf(node()))
         pivotOffset = Vec3::Scale(mesh->bounds().max(), pivotOffset);
     else
         Log::Warning(
@@ -54,10 +42,11 @@ void SimpleServo2::onStart() {
 // Mixing clamps; a single channel passes as it comes (a tilt channel may exceed 1).
 float SimpleServo2::Command() const {
     if (useAIInput) return std::clamp(inputAI, -1.0f, 1.0f);
-    float v = ReadChannel(channel);
+    float v = InputManager::ReadChannel(channel);
     if (useMix)
         v = std::clamp(
-            ReadChannel(channel_Mix) * mixGain_2 * static_cast<float>(mixDir) + v * mixGain_1,
+            InputManager::ReadChannel(channel_Mix) * mixGain_2 * static_cast<float>(mixDir) +
+                v * mixGain_1,
             -1.0f, 1.0f);
     return v;
 }

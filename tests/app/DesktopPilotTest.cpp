@@ -11,17 +11,16 @@
 #include "platform/input/InputBindings.h"
 #include "platform/input/sdl/SdlInput.h"
 #include "platform/scene/Scene.h"
+#include "tests/support/Angles.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
 namespace {
 
+using test::Wrap180;
+
 // A held arrow key: the stand-in's full tilt, read at the default sensitivity of 1.5.
 const float kFullKey = std::sin(SdlInput::kAxisTiltDegrees * 3.14159265f / 180.0f) * 1.5f;
-
-float Wrap180(float degrees) {
-    return degrees > 180.0f ? degrees - 360.0f : degrees;
-}
 
 class DesktopPilotTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SpringJoint.h"
 #include "platform/scene/Scene.h"
+#include "tests/support/Angles.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
@@ -57,7 +58,6 @@ TEST_P(AircraftTemplatesFlightTest, FliesFiveSecondsUprightWithoutNaN) {
     EXPECT_GE(mass, c.massMin);
     EXPECT_LE(mass, c.massMax);
 
-    const auto wrap = [](float deg) { return deg > 180.0f ? deg - 360.0f : deg; };
     for (int frame = 1; frame <= 300; ++frame) {
         f.Frames(1);
         for (const RigidBody* rb : s.FindComponents<RigidBody>()) {
@@ -67,8 +67,8 @@ TEST_P(AircraftTemplatesFlightTest, FliesFiveSecondsUprightWithoutNaN) {
             ASSERT_LT(rb->angularVelocity().Length(), 3.0f) << where;  // no tumble
         }
         const Vec3 e = watched->eulerAngles();
-        ASSERT_LT(std::fabs(wrap(e.x)), 30.0f) << "pitch, frame " << frame;
-        ASSERT_LT(std::fabs(wrap(e.z)), 5.0f) << "bank, frame " << frame;
+        ASSERT_LT(std::fabs(test::Wrap180(e.x)), 30.0f) << "pitch, frame " << frame;
+        ASSERT_LT(std::fabs(test::Wrap180(e.z)), 5.0f) << "bank, frame " << frame;
     }
     const RigidBody* body = watched->GetComponent<RigidBody>();
     const float speed = body->velocity().Length();

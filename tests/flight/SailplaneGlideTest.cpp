@@ -6,6 +6,7 @@
 #include "flight/FluidEffector3.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
+#include "tests/support/Angles.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
@@ -46,9 +47,8 @@ TEST(SailplaneGlideTest, SettlesIntoASteadyStraightGlide) {
     // Straight: no turn, no bank, no sideslip drift.
     EXPECT_NEAR(0.0f, end.x, 0.5f);
     const Vec3 euler = fuselage->eulerAngles();
-    const auto wrap = [](float deg) { return deg > 180.0f ? deg - 360.0f : deg; };
-    EXPECT_NEAR(0.0f, wrap(euler.y), 2.0f);
-    EXPECT_NEAR(0.0f, wrap(euler.z), 2.0f);
+    EXPECT_NEAR(0.0f, test::Wrap180(euler.y), 2.0f);
+    EXPECT_NEAR(0.0f, test::Wrap180(euler.z), 2.0f);
     const float speed = fuselage->GetComponent<RigidBody>()->velocity().Length();
     EXPECT_GT(speed, 9.0f);
     EXPECT_LT(speed, 16.0f);

@@ -9,16 +9,13 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
+#include "tests/support/Angles.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
 namespace {
 
-float Wrap180(float degrees) {
-    while (degrees > 180.0f) degrees -= 360.0f;
-    while (degrees < -180.0f) degrees += 360.0f;
-    return degrees;
-}
+using test::Wrap180;
 
 // The scripted 360 degree turn: the tilt channels bank the glider through the ailerons, hold the
 // turn and level it again. Asserted on what telemetry shows: the heading sweeps a full circle

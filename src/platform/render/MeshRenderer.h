@@ -20,6 +20,10 @@ public:
     bool castShadows = true;
     bool receiveShadows = true;
 
+    // The first renderer's mesh on `node`, or null. A hidden part still has a shape, so a
+    // disabled renderer counts.
+    static const Mesh* MeshOf(const SceneNode& node);
+
     static void Reflect(Reflection<MeshRenderer>& r);
 };
 

@@ -218,11 +218,13 @@ void Scene::LoadPending() {
 }
 
 void Scene::StartPending() {
-    std::vector<Component*> list = ComponentsInOrder();
+    ComponentsInOrder();  // brings orderVersion_ up to date
     // Nothing loaded, shown or enabled since the last pass: nothing new to start. Taken before
     // the onStart calls, so whatever they change is looked at next time.
     if (startsCheckedAt_ == StartState{hierarchyEpoch_, orderVersion_, loads_}) return;
     startsCheckedAt_ = StartState{hierarchyEpoch_, orderVersion_, loads_};
+    // A copy: onStart may make objects.
+    std::vector<Component*> list = ComponentsInOrder();
     for (Component* c : list) {
         if (c->started_ || !c->loaded_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
