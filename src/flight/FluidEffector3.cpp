@@ -323,50 +323,49 @@ Vec3 FluidEffector3::CentreOfPressure(float t, Quat rotation) const {
 }
 
 void FluidEffector3::AeroFoilSurface::Reflect(Reflection<AeroFoilSurface>& r) {
-    r.Field("surfaceArea", &AeroFoilSurface::surfaceArea)
-        .Field("transform", &AeroFoilSurface::transform);
+    ALOFT_FIELD(r, surfaceArea);
+    ALOFT_FIELD(r, transform);
 }
 
 void FluidEffector3::Reflect(Reflection<FluidEffector3>& r) {
-    using F = FluidEffector3;
-    r.Field("symmetricalAerofoil", &F::symmetricalAerofoil)
-        .Field("crossLiftGain", &F::crossLiftGain)
-        .Field("aRGain", &F::aRGain)
-        .Field("setAR", &F::setAR)
-        .Field("liftCoeff_Main", &F::liftCoeff_Main)
-        .Field("liftCoeff_Secondary", &F::liftCoeff_Secondary)
-        .Field("liftCoeff_Z", &F::liftCoeff_Z)
-        .Field("dragCoeff_Frontal", &F::dragCoeff_Frontal)
-        .Field("dragCoeff_Secondary", &F::dragCoeff_Secondary)
-        .Field("dragCoeff_Main", &F::dragCoeff_Main)
-        .Field("centerOfMassOffset", &F::centerOfMassOffset)
-        .Field("rb", &F::rb)
-        .Field("getCSFromChildren", &F::getCSFromChildren)
-        .Field("controlSurface", &F::controlSurface)
-        .Field("drawDebug", &F::drawDebug)
-        .Field("debugGain", &F::debugGain)
-        .Field("wind", &F::wind)
-        .Field("cpCurve", &F::cpCurve)
-        .Field("liftCurve", &F::liftCurve)
-        .Field("dragCurve", &F::dragCurve)
-        .Field("boundExtents", &F::boundExtents)
-        .Field("boundOffset", &F::boundOffset)
-        .Field("cp", &F::cp)
-        .Field("airVel", &F::airVel)
-        .Field("airVelDir", &F::airVelDir)
-        .Field("propArea", &F::propArea)
-        .Field("airVelSqrMag", &F::airVelSqrMag)
-        .Field("inducedDragConst", &F::inducedDragConst)
-        .Field("vector3_Zero", &F::vector3_Zero)
-        .Field("numSurf", &F::numSurf)
-        .Field("numLiftAxes", &F::numLiftAxes)
-        .Field("liftAxis", &F::liftAxis)
-        .Field("liftCoeff", &F::liftCoeff)
-        .Field("dragCoeff", &F::dragCoeff)
-        .Field("aspectRatio", &F::aspectRatio)
-        .Field("ars", &F::ars)
-        .Field("surfaceArea", &F::surfaceArea)
-        .Field("aeroFoilSurface", &F::aeroFoilSurface);
+    ALOFT_FIELD(r, symmetricalAerofoil);
+    ALOFT_FIELD(r, crossLiftGain);
+    ALOFT_FIELD(r, aRGain);
+    ALOFT_FIELD(r, setAR);
+    ALOFT_FIELD(r, liftCoeff_Main);
+    ALOFT_FIELD(r, liftCoeff_Secondary);
+    ALOFT_FIELD(r, liftCoeff_Z);
+    ALOFT_FIELD(r, dragCoeff_Frontal);
+    ALOFT_FIELD(r, dragCoeff_Secondary);
+    ALOFT_FIELD(r, dragCoeff_Main);
+    ALOFT_FIELD(r, centerOfMassOffset);
+    ALOFT_FIELD(r, rb);
+    ALOFT_FIELD(r, getCSFromChildren);
+    ALOFT_FIELD(r, controlSurface);
+    ALOFT_FIELD(r, drawDebug);
+    ALOFT_FIELD(r, debugGain);
+    ALOFT_FIELD(r, wind);
+    ALOFT_FIELD(r, cpCurve);
+    ALOFT_FIELD(r, liftCurve);
+    ALOFT_FIELD(r, dragCurve);
+    ALOFT_FIELD(r, boundExtents);
+    ALOFT_FIELD(r, boundOffset);
+    ALOFT_FIELD(r, cp);
+    ALOFT_FIELD(r, airVel);
+    ALOFT_FIELD(r, airVelDir);
+    ALOFT_FIELD(r, propArea);
+    ALOFT_FIELD(r, airVelSqrMag);
+    ALOFT_FIELD(r, inducedDragConst);
+    ALOFT_FIELD(r, vector3_Zero);
+    ALOFT_FIELD(r, numSurf);
+    ALOFT_FIELD(r, numLiftAxes);
+    ALOFT_FIELD(r, liftAxis);
+    ALOFT_FIELD(r, liftCoeff);
+    ALOFT_FIELD(r, dragCoeff);
+    ALOFT_FIELD(r, aspectRatio);
+    ALOFT_FIELD(r, ars);
+    ALOFT_FIELD(r, surfaceArea);
+    ALOFT_FIELD(r, aeroFoilSurface);
 }
 
 ALOFT_COMPONENT(FluidEffector3)

@@ -17,7 +17,8 @@ void SetCOM::onStart() {
 }
 
 void SetCOM::Reflect(Reflection<SetCOM>& r) {
-    r.Field("rb", &SetCOM::rb).Field("newCOM", &SetCOM::newCOM);
+    ALOFT_FIELD(r, rb);
+    ALOFT_FIELD(r, newCOM);
 }
 
 ALOFT_COMPONENT(SetCOM)

@@ -17,7 +17,7 @@ void SetRotSpd::onStart() {
 }
 
 void SetRotSpd::Reflect(Reflection<SetRotSpd>& r) {
-    r.Field("maxRotSpd", &SetRotSpd::maxRotSpd);
+    ALOFT_FIELD(r, maxRotSpd);
 }
 
 ALOFT_COMPONENT(SetRotSpd)

@@ -27,7 +27,8 @@ void ShowCom::DrawMarkers() {
 }
 
 void ShowCom::Reflect(Reflection<ShowCom>& r) {
-    r.Field("rb", &ShowCom::rb).Operation("DrawMarkers", &ShowCom::DrawMarkers);
+    ALOFT_FIELD(r, rb);
+    ALOFT_OPERATION(r, DrawMarkers);
 }
 
 ALOFT_COMPONENT(ShowCom)

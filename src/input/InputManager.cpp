@@ -139,23 +139,23 @@ void InputManager::RudderSlider() {
 }
 
 void InputManager::Reflect(Reflection<InputManager>& r) {
-    r.Field("sliderRudder", &InputManager::sliderRudder)
-        .Field("rudderStick", &InputManager::rudderStick)
-        .Field("sliderTiltSens", &InputManager::sliderTiltSens)
-        .Field("tiltSensText", &InputManager::tiltSensText)
-        .Field("controlType", &InputManager::controlType)
-        .Field("rudderSpring", &InputManager::rudderSpring)
-        .Field("mobileInputSensitivity", &InputManager::mobileInputSensitivity)
-        .Field("inputAxesKeys", &InputManager::inputAxesKeys)
-        .Field("inputDir", &InputManager::inputDir)
-        .Field("inputAxesKeys_K", &InputManager::inputAxesKeys_K)
-        .Field("mobileInputs", &InputManager::mobileInputs)
-        .Field("mobileInputOffset_X", &InputManager::mobileInputOffset_X)
-        .Field("mobileInputOffset_Z", &InputManager::mobileInputOffset_Z)
-        .Operation("ThrottleSliderInput", &InputManager::ThrottleSliderInput)
-        .Operation("RudderSliderInput", &InputManager::RudderSliderInput)
-        .Operation("SetTiltSens", &InputManager::SetTiltSens)
-        .Operation("CalibrateMobileInput", &InputManager::CalibrateMobileInput);
+    ALOFT_FIELD(r, sliderRudder);
+    ALOFT_FIELD(r, rudderStick);
+    ALOFT_FIELD(r, sliderTiltSens);
+    ALOFT_FIELD(r, tiltSensText);
+    ALOFT_FIELD(r, controlType);
+    ALOFT_FIELD(r, rudderSpring);
+    ALOFT_FIELD(r, mobileInputSensitivity);
+    ALOFT_FIELD(r, inputAxesKeys);
+    ALOFT_FIELD(r, inputDir);
+    ALOFT_FIELD(r, inputAxesKeys_K);
+    ALOFT_FIELD(r, mobileInputs);
+    ALOFT_FIELD(r, mobileInputOffset_X);
+    ALOFT_FIELD(r, mobileInputOffset_Z);
+    ALOFT_OPERATION(r, ThrottleSliderInput);
+    ALOFT_OPERATION(r, RudderSliderInput);
+    ALOFT_OPERATION(r, SetTiltSens);
+    ALOFT_OPERATION(r, CalibrateMobileInput);
 }
 
 ALOFT_COMPONENT(InputManager)

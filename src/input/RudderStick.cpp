@@ -5,7 +5,7 @@
 namespace aloft {
 
 void RudderStick::Reflect(Reflection<RudderStick>& r) {
-    r.Field("isTouching", &RudderStick::isTouching);
+    ALOFT_FIELD(r, isTouching);
 }
 
 ALOFT_COMPONENT(RudderStick)

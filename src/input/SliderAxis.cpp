@@ -41,10 +41,10 @@ void SliderAxis::onFrame() {
 }
 
 void SliderAxis::Reflect(Reflection<SliderAxis>& r) {
-    r.Field("axis", &SliderAxis::axis)
-        .Field("mode", &SliderAxis::mode)
-        .Field("rate", &SliderAxis::rate)
-        .Field("hold", &SliderAxis::hold);
+    ALOFT_FIELD(r, axis);
+    ALOFT_FIELD(r, mode);
+    ALOFT_FIELD(r, rate);
+    ALOFT_FIELD(r, hold);
 }
 
 ALOFT_COMPONENT(SliderAxis)

@@ -29,7 +29,7 @@ void SwipeArea::onDestroy() {
 }
 
 void SwipeArea::Reflect(Reflection<SwipeArea>& r) {
-    r.State("pressed", &SwipeArea::pressed_);
+    ALOFT_STATE(r, pressed);
 }
 
 ALOFT_COMPONENT(SwipeArea)

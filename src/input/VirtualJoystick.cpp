@@ -87,27 +87,27 @@ void VirtualJoystick::PlaceStick() {
 }
 
 void VirtualJoystick::ScreenRect::Reflect(Reflection<ScreenRect>& r) {
-    r.Field("x", &ScreenRect::x)
-        .Field("y", &ScreenRect::y)
-        .Field("width", &ScreenRect::width)
-        .Field("height", &ScreenRect::height);
+    ALOFT_FIELD(r, x);
+    ALOFT_FIELD(r, y);
+    ALOFT_FIELD(r, width);
+    ALOFT_FIELD(r, height);
 }
 
 void VirtualJoystick::Reflect(Reflection<VirtualJoystick>& r) {
-    r.Field("vertAxisMode", &VirtualJoystick::vertAxisMode)
-        .State("stick", &VirtualJoystick::stick)
-        .State("rRect", &VirtualJoystick::rRect)
-        .Field("stickPosTrgt", &VirtualJoystick::stickPosTrgt)
-        .Field("stickPos", &VirtualJoystick::stickPos)
-        .State("stickRestPos", &VirtualJoystick::stickRestPos)
-        .State("gridSideL", &VirtualJoystick::gridSideL)
-        .Field("in_V", &VirtualJoystick::in_V)
-        .Field("in_H", &VirtualJoystick::in_H)
-        .Field("getInput", &VirtualJoystick::getInput)
-        .Field("bVertStay", &VirtualJoystick::bVertStay)
-        .State("hasTouch", &VirtualJoystick::hasTouch)
-        .State("touchFingerID", &VirtualJoystick::touchFingerID)
-        .State("touchIndex", &VirtualJoystick::touchIndex);
+    ALOFT_FIELD(r, vertAxisMode);
+    ALOFT_COMPUTED(r, stick);
+    ALOFT_COMPUTED(r, rRect);
+    ALOFT_FIELD(r, stickPosTrgt);
+    ALOFT_FIELD(r, stickPos);
+    ALOFT_COMPUTED(r, stickRestPos);
+    ALOFT_COMPUTED(r, gridSideL);
+    ALOFT_FIELD(r, in_V);
+    ALOFT_FIELD(r, in_H);
+    ALOFT_FIELD(r, getInput);
+    ALOFT_FIELD(r, bVertStay);
+    ALOFT_COMPUTED(r, hasTouch);
+    ALOFT_COMPUTED(r, touchFingerID);
+    ALOFT_COMPUTED(r, touchIndex);
 }
 
 ALOFT_COMPONENT(VirtualJoystick)

@@ -28,14 +28,14 @@ void SimpleServo::onFrame() {
 }
 
 void SimpleServo::Reflect(Reflection<SimpleServo>& r) {
-    r.Field("channel", &SimpleServo::channel)
-        .Field("reverse", &SimpleServo::reverse)
-        .Field("throwRange", &SimpleServo::throwRange)
-        .Field("offset", &SimpleServo::offset)
-        .Field("spring", &SimpleServo::spring)
-        .Field("damp", &SimpleServo::damp)
-        .State("hj", &SimpleServo::hj_)
-        .State("sj", &SimpleServo::sj_);
+    ALOFT_FIELD(r, channel);
+    ALOFT_FIELD(r, reverse);
+    ALOFT_FIELD(r, throwRange);
+    ALOFT_FIELD(r, offset);
+    ALOFT_FIELD(r, spring);
+    ALOFT_FIELD(r, damp);
+    ALOFT_STATE(r, hj);
+    ALOFT_STATE(r, sj);
 }
 
 ALOFT_COMPONENT(SimpleServo)

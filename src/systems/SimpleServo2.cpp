@@ -64,27 +64,27 @@ void SimpleServo2::onFrame() {
 }
 
 void SimpleServo2::Reflect(Reflection<SimpleServo2>& r) {
-    r.Field("channel", &SimpleServo2::channel)
-        .Field("reverse", &SimpleServo2::reverse)
-        .Field("throwRange", &SimpleServo2::throwRange)
-        .Field("offset", &SimpleServo2::offset)
-        .Field("servoSpd", &SimpleServo2::servoSpd)
-        .Field("axis", &SimpleServo2::axis)
-        .Field("pivotOffset", &SimpleServo2::pivotOffset)
-        .Field("useMix", &SimpleServo2::useMix)
-        .Field("reverseMix", &SimpleServo2::reverseMix)
-        .Field("channel_Mix", &SimpleServo2::channel_Mix)
-        .Field("mixGain_1", &SimpleServo2::mixGain_1)
-        .Field("mixGain_2", &SimpleServo2::mixGain_2)
-        .Field("mixDir", &SimpleServo2::mixDir)
-        .Field("inputAI", &SimpleServo2::inputAI)
-        .Field("useAIInput", &SimpleServo2::useAIInput)
-        .State("t", &SimpleServo2::t_)
-        .State("rot", &SimpleServo2::rot_)
-        .State("a", &SimpleServo2::a_)
-        .State("b", &SimpleServo2::b_)
-        .State("start_Rot", &SimpleServo2::start_Rot_)
-        .State("start_Pos", &SimpleServo2::start_Pos_);
+    ALOFT_FIELD(r, channel);
+    ALOFT_FIELD(r, reverse);
+    ALOFT_FIELD(r, throwRange);
+    ALOFT_FIELD(r, offset);
+    ALOFT_FIELD(r, servoSpd);
+    ALOFT_FIELD(r, axis);
+    ALOFT_FIELD(r, pivotOffset);
+    ALOFT_FIELD(r, useMix);
+    ALOFT_FIELD(r, reverseMix);
+    ALOFT_FIELD(r, channel_Mix);
+    ALOFT_FIELD(r, mixGain_1);
+    ALOFT_FIELD(r, mixGain_2);
+    ALOFT_FIELD(r, mixDir);
+    ALOFT_FIELD(r, inputAI);
+    ALOFT_FIELD(r, useAIInput);
+    ALOFT_STATE(r, t);
+    ALOFT_STATE(r, rot);
+    ALOFT_STATE(r, a);
+    ALOFT_STATE(r, b);
+    ALOFT_STATE(r, start_Rot);
+    ALOFT_STATE(r, start_Pos);
 }
 
 ALOFT_COMPONENT(SimpleServo2)

@@ -121,23 +121,23 @@ void AudioSource::Advance(double seconds, double& startFrame, double& frames) {
 }
 
 void AudioSource::Reflect(Reflection<AudioSource>& r) {
-    r.Field("clip", &AudioSource::clip)
-        .Field("loop", &AudioSource::loop)
-        .Field("playOnAwake", &AudioSource::playOnAwake)
-        .Property("volume", &AudioSource::volume, &AudioSource::SetVolume)
-        .Property("pitch", &AudioSource::pitch, &AudioSource::SetPitch)
-        .Property("spatialBlend", &AudioSource::spatialBlend, &AudioSource::SetSpatialBlend)
-        .Property("minDistance", &AudioSource::minDistance, &AudioSource::SetMinDistance)
-        .Property("maxDistance", &AudioSource::maxDistance, &AudioSource::SetMaxDistance)
-        .Property("time", &AudioSource::time, &AudioSource::SetTime)
-        .State("isPlaying", &AudioSource::playing_)
-        .State("isPaused", &AudioSource::paused_)
-        .Operation("Play", &AudioSource::Play)
-        .Operation("Stop", &AudioSource::Stop)
-        .Operation("Pause", &AudioSource::Pause)
-        .Operation("UnPause", &AudioSource::UnPause)
-        .Operation("SetVolume", &AudioSource::SetVolume)
-        .Operation("SetPitch", &AudioSource::SetPitch);
+    ALOFT_FIELD(r, clip);
+    ALOFT_FIELD(r, loop);
+    ALOFT_FIELD(r, playOnAwake);
+    ALOFT_PROPERTY(r, volume, SetVolume);
+    ALOFT_PROPERTY(r, pitch, SetPitch);
+    ALOFT_PROPERTY(r, spatialBlend, SetSpatialBlend);
+    ALOFT_PROPERTY(r, minDistance, SetMinDistance);
+    ALOFT_PROPERTY(r, maxDistance, SetMaxDistance);
+    ALOFT_PROPERTY(r, time, SetTime);
+    r.State("isPlaying", &AudioSource::playing_);
+    r.State("isPaused", &AudioSource::paused_);
+    ALOFT_OPERATION(r, Play);
+    ALOFT_OPERATION(r, Stop);
+    ALOFT_OPERATION(r, Pause);
+    ALOFT_OPERATION(r, UnPause);
+    ALOFT_OPERATION(r, SetVolume);
+    ALOFT_OPERATION(r, SetPitch);
 }
 
 ALOFT_COMPONENT(AudioSource)

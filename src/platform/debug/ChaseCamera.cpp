@@ -50,13 +50,13 @@ void ChaseCamera::onLateFrame() {
 }
 
 void ChaseCamera::Reflect(Reflection<ChaseCamera>& r) {
-    r.Field("targetTag", &ChaseCamera::targetTag)
-        .Field("distance", &ChaseCamera::distance)
-        .Field("height", &ChaseCamera::height)
-        .Field("smoothing", &ChaseCamera::smoothing)
-        .State("target", &ChaseCamera::target_)
-        .State("heading", &ChaseCamera::heading_)
-        .State("placed", &ChaseCamera::placed_);
+    ALOFT_FIELD(r, targetTag);
+    ALOFT_FIELD(r, distance);
+    ALOFT_FIELD(r, height);
+    ALOFT_FIELD(r, smoothing);
+    ALOFT_STATE(r, target);
+    ALOFT_STATE(r, heading);
+    ALOFT_STATE(r, placed);
 }
 
 ALOFT_COMPONENT(ChaseCamera)

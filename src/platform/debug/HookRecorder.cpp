@@ -49,19 +49,19 @@ void HookRecorder::onZoneEntered(SceneNode& other) {
 }
 
 void HookRecorder::Reflect(Reflection<HookRecorder>& r) {
-    r.Field("logHooks", &HookRecorder::logHooks)
-        .State("loadCount", &HookRecorder::loadCount)
-        .State("startCount", &HookRecorder::startCount)
-        .State("physicsStepCount", &HookRecorder::physicsStepCount)
-        .State("frameCount", &HookRecorder::frameCount)
-        .State("lateFrameCount", &HookRecorder::lateFrameCount)
-        .State("pressCount", &HookRecorder::pressCount)
-        .State("releaseCount", &HookRecorder::releaseCount)
-        .State("zoneEnteredCount", &HookRecorder::zoneEnteredCount)
-        .State("loadOrder", &HookRecorder::loadOrder)
-        .State("startOrder", &HookRecorder::startOrder)
-        .State("firstFrame", &HookRecorder::firstFrame)
-        .State("stepsBeforeFirstFrame", &HookRecorder::stepsBeforeFirstFrame);
+    ALOFT_FIELD(r, logHooks);
+    ALOFT_COMPUTED(r, loadCount);
+    ALOFT_COMPUTED(r, startCount);
+    ALOFT_COMPUTED(r, physicsStepCount);
+    ALOFT_COMPUTED(r, frameCount);
+    ALOFT_COMPUTED(r, lateFrameCount);
+    ALOFT_COMPUTED(r, pressCount);
+    ALOFT_COMPUTED(r, releaseCount);
+    ALOFT_COMPUTED(r, zoneEnteredCount);
+    ALOFT_COMPUTED(r, loadOrder);
+    ALOFT_COMPUTED(r, startOrder);
+    ALOFT_COMPUTED(r, firstFrame);
+    ALOFT_COMPUTED(r, stepsBeforeFirstFrame);
 }
 
 ALOFT_COMPONENT(HookRecorder)

@@ -16,13 +16,13 @@ void InputProbe::onFrame() {
 }
 
 void InputProbe::Reflect(Reflection<InputProbe>& r) {
-    r.Field("axisName", &InputProbe::axisName)
-        .Field("keyName", &InputProbe::keyName)
-        .State("axisValue", &InputProbe::axisValue_)
-        .State("keyHeld", &InputProbe::keyHeld_)
-        .State("keyPressCount", &InputProbe::keyPressCount_)
-        .State("touchCount", &InputProbe::touchCount_)
-        .State("acceleration", &InputProbe::acceleration_);
+    ALOFT_FIELD(r, axisName);
+    ALOFT_FIELD(r, keyName);
+    ALOFT_STATE(r, axisValue);
+    ALOFT_STATE(r, keyHeld);
+    ALOFT_STATE(r, keyPressCount);
+    ALOFT_STATE(r, touchCount);
+    ALOFT_STATE(r, acceleration);
 }
 
 ALOFT_COMPONENT(InputProbe)

@@ -49,21 +49,22 @@ void Spawner::SpawnNow() {
 }
 
 void Spawner::Alive::Reflect(Reflection<Alive>& r) {
-    r.Field("node", &Alive::node).Field("bornAt", &Alive::bornAt);
+    ALOFT_FIELD(r, node);
+    ALOFT_FIELD(r, bornAt);
 }
 
 void Spawner::Reflect(Reflection<Spawner>& r) {
-    r.Field("prefab", &Spawner::prefab)
-        .Field("templateName", &Spawner::templateName)
-        .Field("interval", &Spawner::interval)
-        .Field("maxAlive", &Spawner::maxAlive)
-        .Field("lifetime", &Spawner::lifetime)
-        .Field("offset", &Spawner::offset)
-        .State("sinceLast", &Spawner::sinceLast_)
-        .State("spawnedCount", &Spawner::spawnedCount_)
-        .State("expiredCount", &Spawner::expiredCount_)
-        .State("alive", &Spawner::alive_)
-        .Operation("SpawnNow", &Spawner::SpawnNow);
+    ALOFT_FIELD(r, prefab);
+    ALOFT_FIELD(r, templateName);
+    ALOFT_FIELD(r, interval);
+    ALOFT_FIELD(r, maxAlive);
+    ALOFT_FIELD(r, lifetime);
+    ALOFT_FIELD(r, offset);
+    ALOFT_STATE(r, sinceLast);
+    ALOFT_STATE(r, spawnedCount);
+    ALOFT_STATE(r, expiredCount);
+    ALOFT_STATE(r, alive);
+    ALOFT_OPERATION(r, SpawnNow);
 }
 
 ALOFT_COMPONENT(Spawner)

@@ -22,11 +22,11 @@ void Spinner::SetRate(float rate) {
 }
 
 void Spinner::Reflect(Reflection<Spinner>& r) {
-    r.Field("axis", &Spinner::axis)
-        .Field("degreesPerSecond", &Spinner::degreesPerSecond)
-        .Field("inputAxis", &Spinner::inputAxis)
-        .State("turnedDegrees", &Spinner::turnedDegrees_)
-        .Operation("SetRate", &Spinner::SetRate);
+    ALOFT_FIELD(r, axis);
+    ALOFT_FIELD(r, degreesPerSecond);
+    ALOFT_FIELD(r, inputAxis);
+    ALOFT_STATE(r, turnedDegrees);
+    ALOFT_OPERATION(r, SetRate);
 }
 
 ALOFT_COMPONENT(Spinner)

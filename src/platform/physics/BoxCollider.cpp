@@ -31,7 +31,8 @@ Collider::ShapeBuild BoxCollider::MakeShape(Vec3 scale) const {
 }
 
 void BoxCollider::Reflect(Reflection<BoxCollider>& r) {
-    r.Inherit<Collider>().Field("size", &BoxCollider::size);
+    r.Inherit<Collider>();
+    ALOFT_FIELD(r, size);
 }
 
 ALOFT_COMPONENT(BoxCollider)

@@ -32,10 +32,10 @@ Collider::ShapeBuild CapsuleCollider::MakeShape(Vec3 scale) const {
 }
 
 void CapsuleCollider::Reflect(Reflection<CapsuleCollider>& r) {
-    r.Inherit<Collider>()
-        .Field("radius", &CapsuleCollider::radius)
-        .Field("height", &CapsuleCollider::height)
-        .Field("direction", &CapsuleCollider::direction);
+    r.Inherit<Collider>();
+    ALOFT_FIELD(r, radius);
+    ALOFT_FIELD(r, height);
+    ALOFT_FIELD(r, direction);
 }
 
 ALOFT_COMPONENT(CapsuleCollider)

@@ -34,7 +34,8 @@ Vec3 Collider::worldScale() const {
 }
 
 void Collider::Reflect(Reflection<Collider>& r) {
-    r.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center);
+    ALOFT_FIELD(r, isTrigger);
+    ALOFT_FIELD(r, center);
 }
 
 }  // namespace aloft

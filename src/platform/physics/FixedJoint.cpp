@@ -87,7 +87,8 @@ int FixedJoint::SubstepsNeeded(float dt) const {
 }
 
 void FixedJoint::Reflect(Reflection<FixedJoint>& r) {
-    r.Inherit<Joint>().Field("solverIterations", &FixedJoint::solverIterations);
+    r.Inherit<Joint>();
+    ALOFT_FIELD(r, solverIterations);
 }
 
 ALOFT_COMPONENT(FixedJoint)

@@ -230,35 +230,36 @@ void HingeJoint::AfterStep() {
 }
 
 void HingeJoint::Spring::Reflect(Reflection<Spring>& r) {
-    r.Field("spring", &Spring::spring)
-        .Field("damper", &Spring::damper)
-        .Field("targetPosition", &Spring::targetPosition);
+    ALOFT_FIELD(r, spring);
+    ALOFT_FIELD(r, damper);
+    ALOFT_FIELD(r, targetPosition);
 }
 
 void HingeJoint::Motor::Reflect(Reflection<Motor>& r) {
-    r.Field("targetVelocity", &Motor::targetVelocity)
-        .Field("force", &Motor::force)
-        .Field("freeSpin", &Motor::freeSpin);
+    ALOFT_FIELD(r, targetVelocity);
+    ALOFT_FIELD(r, force);
+    ALOFT_FIELD(r, freeSpin);
 }
 
 void HingeJoint::Limits::Reflect(Reflection<Limits>& r) {
-    r.Field("min", &Limits::min).Field("max", &Limits::max);
+    ALOFT_FIELD(r, min);
+    ALOFT_FIELD(r, max);
 }
 
 void HingeJoint::Reflect(Reflection<HingeJoint>& r) {
-    r.Inherit<Joint>()
-        .Field("anchor", &HingeJoint::anchor)
-        .Field("axis", &HingeJoint::axis)
-        .Field("autoConfigureConnectedAnchor", &HingeJoint::autoConfigureConnectedAnchor)
-        .Field("connectedAnchor", &HingeJoint::connectedAnchor)
-        .Field("useSpring", &HingeJoint::useSpring)
-        .Field("spring", &HingeJoint::spring)
-        .Field("useMotor", &HingeJoint::useMotor)
-        .Field("motor", &HingeJoint::motor)
-        .Field("useLimits", &HingeJoint::useLimits)
-        .Field("limits", &HingeJoint::limits)
-        .State("angle", &HingeJoint::angle_)
-        .State("velocity", &HingeJoint::velocity_);
+    r.Inherit<Joint>();
+    ALOFT_FIELD(r, anchor);
+    ALOFT_FIELD(r, axis);
+    ALOFT_FIELD(r, autoConfigureConnectedAnchor);
+    ALOFT_FIELD(r, connectedAnchor);
+    ALOFT_FIELD(r, useSpring);
+    ALOFT_FIELD(r, spring);
+    ALOFT_FIELD(r, useMotor);
+    ALOFT_FIELD(r, motor);
+    ALOFT_FIELD(r, useLimits);
+    ALOFT_FIELD(r, limits);
+    ALOFT_STATE(r, angle);
+    ALOFT_STATE(r, velocity);
 }
 
 ALOFT_COMPONENT(HingeJoint)

@@ -51,7 +51,7 @@ BodyCore* Joint::Ready(WorldCore& world, BodyCore*& connected) {
 }
 
 void Joint::Reflect(Reflection<Joint>& r) {
-    r.Field("connectedBody", &Joint::connectedBody);
+    ALOFT_FIELD(r, connectedBody);
 }
 
 }  // namespace aloft

@@ -102,7 +102,8 @@ Collider::ShapeBuild MeshCollider::MakeShape(Vec3 scale) const {
 }
 
 void MeshCollider::Reflect(Reflection<MeshCollider>& r) {
-    r.Inherit<Collider>().Field("mesh", &MeshCollider::mesh);
+    r.Inherit<Collider>();
+    ALOFT_FIELD(r, mesh);
 }
 
 ALOFT_COMPONENT(MeshCollider)

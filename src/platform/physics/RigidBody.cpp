@@ -286,20 +286,19 @@ void RigidBody::AccumulateForce(BodyCore& core, Vec3 force, Vec3 torque, ForceMo
 // --- reflection
 
 void RigidBody::Reflect(Reflection<RigidBody>& r) {
-    r.Property("mass", &RigidBody::mass, &RigidBody::SetMass)
-        .Property("drag", &RigidBody::drag, &RigidBody::SetDrag)
-        .Property("angularDrag", &RigidBody::angularDrag, &RigidBody::SetAngularDrag)
-        .Property("useGravity", &RigidBody::useGravity, &RigidBody::SetUseGravity)
-        .Property("isKinematic", &RigidBody::isKinematic, &RigidBody::SetIsKinematic)
-        .Property("maxAngularVelocity", &RigidBody::maxAngularVelocity,
-                  &RigidBody::SetMaxAngularVelocity)
-        .Property("sleepThreshold", &RigidBody::sleepThreshold, &RigidBody::SetSleepThreshold)
-        .Property("velocity", &RigidBody::velocity, &RigidBody::SetVelocity)
-        .Property("angularVelocity", &RigidBody::angularVelocity, &RigidBody::SetAngularVelocity)
-        .Property("centerOfMass", &RigidBody::centerOfMass, &RigidBody::SetCenterOfMass)
-        .State("worldCenterOfMass", &RigidBody::worldCenterOfMass_)
-        .State("sleeping", &RigidBody::sleeping_)
-        .Operation("WakeUp", &RigidBody::WakeUp);
+    ALOFT_PROPERTY(r, mass, SetMass);
+    ALOFT_PROPERTY(r, drag, SetDrag);
+    ALOFT_PROPERTY(r, angularDrag, SetAngularDrag);
+    ALOFT_PROPERTY(r, useGravity, SetUseGravity);
+    ALOFT_PROPERTY(r, isKinematic, SetIsKinematic);
+    ALOFT_PROPERTY(r, maxAngularVelocity, SetMaxAngularVelocity);
+    ALOFT_PROPERTY(r, sleepThreshold, SetSleepThreshold);
+    ALOFT_PROPERTY(r, velocity, SetVelocity);
+    ALOFT_PROPERTY(r, angularVelocity, SetAngularVelocity);
+    ALOFT_PROPERTY(r, centerOfMass, SetCenterOfMass);
+    ALOFT_STATE(r, worldCenterOfMass);
+    ALOFT_STATE(r, sleeping);
+    ALOFT_OPERATION(r, WakeUp);
 }
 
 ALOFT_COMPONENT(RigidBody)

@@ -21,7 +21,8 @@ Collider::ShapeBuild SphereCollider::MakeShape(Vec3 scale) const {
 }
 
 void SphereCollider::Reflect(Reflection<SphereCollider>& r) {
-    r.Inherit<Collider>().Field("radius", &SphereCollider::radius);
+    r.Inherit<Collider>();
+    ALOFT_FIELD(r, radius);
 }
 
 ALOFT_COMPONENT(SphereCollider)

@@ -253,16 +253,16 @@ void SpringJoint::AfterStep() {
 }
 
 void SpringJoint::Reflect(Reflection<SpringJoint>& r) {
-    r.Inherit<Joint>()
-        .Field("anchor", &SpringJoint::anchor)
-        .Field("autoConfigureConnectedAnchor", &SpringJoint::autoConfigureConnectedAnchor)
-        .Field("connectedAnchor", &SpringJoint::connectedAnchor)
-        .Field("spring", &SpringJoint::spring)
-        .Field("damper", &SpringJoint::damper)
-        .Field("minDistance", &SpringJoint::minDistance)
-        .Field("maxDistance", &SpringJoint::maxDistance)
-        .State("currentDistance", &SpringJoint::currentDistance_)
-        .State("currentForce", &SpringJoint::currentForce_);
+    r.Inherit<Joint>();
+    ALOFT_FIELD(r, anchor);
+    ALOFT_FIELD(r, autoConfigureConnectedAnchor);
+    ALOFT_FIELD(r, connectedAnchor);
+    ALOFT_FIELD(r, spring);
+    ALOFT_FIELD(r, damper);
+    ALOFT_FIELD(r, minDistance);
+    ALOFT_FIELD(r, maxDistance);
+    ALOFT_STATE(r, currentDistance);
+    ALOFT_STATE(r, currentForce);
 }
 
 ALOFT_COMPONENT(SpringJoint)

@@ -77,25 +77,25 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world, int screenWidth, int screenHeight) c
 }
 
 void Camera::ViewRect::Reflect(Reflection<ViewRect>& r) {
-    r.Field("x", &ViewRect::x)
-        .Field("y", &ViewRect::y)
-        .Field("w", &ViewRect::w)
-        .Field("h", &ViewRect::h);
+    ALOFT_FIELD(r, x);
+    ALOFT_FIELD(r, y);
+    ALOFT_FIELD(r, w);
+    ALOFT_FIELD(r, h);
 }
 
 void Camera::Reflect(Reflection<Camera>& r) {
-    r.Field("fieldOfView", &Camera::fieldOfView)
-        .Field("nearClipPlane", &Camera::nearClipPlane)
-        .Field("farClipPlane", &Camera::farClipPlane)
-        .Field("cullingMask", &Camera::cullingMask)
-        .Field("layerCullDistances", &Camera::layerCullDistances)
-        .Field("layerCullSpherical", &Camera::layerCullSpherical)
-        .Field("orthographic", &Camera::orthographic)
-        .Field("orthographicSize", &Camera::orthographicSize)
-        .Field("rect", &Camera::rect)
-        .Field("depth", &Camera::depth)
-        .Field("clearFlags", &Camera::clearFlags)
-        .Field("backgroundColor", &Camera::backgroundColor);
+    ALOFT_FIELD(r, fieldOfView);
+    ALOFT_FIELD(r, nearClipPlane);
+    ALOFT_FIELD(r, farClipPlane);
+    ALOFT_FIELD(r, cullingMask);
+    ALOFT_FIELD(r, layerCullDistances);
+    ALOFT_FIELD(r, layerCullSpherical);
+    ALOFT_FIELD(r, orthographic);
+    ALOFT_FIELD(r, orthographicSize);
+    ALOFT_FIELD(r, rect);
+    ALOFT_FIELD(r, depth);
+    ALOFT_FIELD(r, clearFlags);
+    ALOFT_FIELD(r, backgroundColor);
 }
 
 ALOFT_COMPONENT(Camera)

@@ -20,13 +20,13 @@ Vec3 Light::DefaultDirection() {
 }
 
 void Light::Reflect(Reflection<Light>& r) {
-    r.Field("color", &Light::color)
-        .Field("intensity", &Light::intensity)
-        .Field("ambientColor", &Light::ambientColor)
-        .Field("shadows", &Light::shadows)
-        .Field("skyZenithColor", &Light::skyZenithColor)
-        .Field("skyHorizonColor", &Light::skyHorizonColor)
-        .Field("fogVisibility", &Light::fogVisibility);
+    ALOFT_FIELD(r, color);
+    ALOFT_FIELD(r, intensity);
+    ALOFT_FIELD(r, ambientColor);
+    ALOFT_FIELD(r, shadows);
+    ALOFT_FIELD(r, skyZenithColor);
+    ALOFT_FIELD(r, skyHorizonColor);
+    ALOFT_FIELD(r, fogVisibility);
 }
 
 ALOFT_COMPONENT(Light)

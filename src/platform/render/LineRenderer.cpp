@@ -26,15 +26,15 @@ void LineRenderer::GetWorldPositions(std::vector<Vec3>& out) const {
 }
 
 void LineRenderer::Reflect(Reflection<LineRenderer>& r) {
-    r.Field("positions", &LineRenderer::positions)
-        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
-        .Field("startWidth", &LineRenderer::startWidth)
-        .Field("endWidth", &LineRenderer::endWidth)
-        .Field("colorRamp", &LineRenderer::colorRamp)
-        .Field("material", &LineRenderer::material)
-        .Field("loop", &LineRenderer::loop)
-        .Field("castShadows", &LineRenderer::castShadows)
-        .Field("receiveShadows", &LineRenderer::receiveShadows);
+    ALOFT_FIELD(r, positions);
+    ALOFT_FIELD(r, useWorldSpace);
+    ALOFT_FIELD(r, startWidth);
+    ALOFT_FIELD(r, endWidth);
+    ALOFT_FIELD(r, colorRamp);
+    ALOFT_FIELD(r, material);
+    ALOFT_FIELD(r, loop);
+    ALOFT_FIELD(r, castShadows);
+    ALOFT_FIELD(r, receiveShadows);
 }
 
 ALOFT_COMPONENT(LineRenderer)

@@ -12,10 +12,10 @@ const Mesh* MeshRenderer::MeshOf(const SceneNode& node) {
 }
 
 void MeshRenderer::Reflect(Reflection<MeshRenderer>& r) {
-    r.Field("mesh", &MeshRenderer::mesh)
-        .Field("material", &MeshRenderer::material)
-        .Field("castShadows", &MeshRenderer::castShadows)
-        .Field("receiveShadows", &MeshRenderer::receiveShadows);
+    ALOFT_FIELD(r, mesh);
+    ALOFT_FIELD(r, material);
+    ALOFT_FIELD(r, castShadows);
+    ALOFT_FIELD(r, receiveShadows);
 }
 
 ALOFT_COMPONENT(MeshRenderer)

@@ -99,32 +99,32 @@ float ParticleSystem::SizeOf(const Particle& p) const {
 }
 
 void ParticleSystem::Particle::Reflect(Reflection<Particle>& r) {
-    r.Field("position", &Particle::position)
-        .Field("velocity", &Particle::velocity)
-        .Field("startLifetime", &Particle::startLifetime)
-        .Field("remainingLifetime", &Particle::remainingLifetime)
-        .Field("startSize", &Particle::startSize)
-        .Field("startColor", &Particle::startColor);
+    ALOFT_FIELD(r, position);
+    ALOFT_FIELD(r, velocity);
+    ALOFT_FIELD(r, startLifetime);
+    ALOFT_FIELD(r, remainingLifetime);
+    ALOFT_FIELD(r, startSize);
+    ALOFT_FIELD(r, startColor);
 }
 
 void ParticleSystem::Reflect(Reflection<ParticleSystem>& r) {
-    r.Field("maxParticles", &ParticleSystem::maxParticles)
-        .Field("emissionRate", &ParticleSystem::emissionRate)
-        .Field("startLifetime", &ParticleSystem::startLifetime)
-        .Field("startSpeed", &ParticleSystem::startSpeed)
-        .Field("startSize", &ParticleSystem::startSize)
-        .Field("startColor", &ParticleSystem::startColor)
-        .Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
-        .Field("endSizeMultiplier", &ParticleSystem::endSizeMultiplier)
-        .Field("gravityModifier", &ParticleSystem::gravityModifier)
-        .Field("shapeAngle", &ParticleSystem::shapeAngle)
-        .Field("shapeRadius", &ParticleSystem::shapeRadius)
-        .Field("simulateInWorldSpace", &ParticleSystem::simulateInWorldSpace)
-        .Field("emitting", &ParticleSystem::emitting)
-        .Field("material", &ParticleSystem::material)
-        .State("particles", &ParticleSystem::particles_)
-        .State("emitDebt", &ParticleSystem::emitDebt_)
-        .Operation("Clear", &ParticleSystem::Clear);
+    ALOFT_FIELD(r, maxParticles);
+    ALOFT_FIELD(r, emissionRate);
+    ALOFT_FIELD(r, startLifetime);
+    ALOFT_FIELD(r, startSpeed);
+    ALOFT_FIELD(r, startSize);
+    ALOFT_FIELD(r, startColor);
+    ALOFT_FIELD(r, colorOverLifetime);
+    ALOFT_FIELD(r, endSizeMultiplier);
+    ALOFT_FIELD(r, gravityModifier);
+    ALOFT_FIELD(r, shapeAngle);
+    ALOFT_FIELD(r, shapeRadius);
+    ALOFT_FIELD(r, simulateInWorldSpace);
+    ALOFT_FIELD(r, emitting);
+    ALOFT_FIELD(r, material);
+    ALOFT_STATE(r, particles);
+    ALOFT_STATE(r, emitDebt);
+    ALOFT_OPERATION(r, Clear);
 }
 
 ALOFT_COMPONENT(ParticleSystem)

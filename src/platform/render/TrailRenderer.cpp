@@ -48,23 +48,24 @@ void TrailRenderer::Record() {
 }
 
 void TrailRenderer::Point::Reflect(Reflection<Point>& r) {
-    r.Field("position", &Point::position).Field("time", &Point::time);
+    ALOFT_FIELD(r, position);
+    ALOFT_FIELD(r, time);
 }
 
 void TrailRenderer::Reflect(Reflection<TrailRenderer>& r) {
-    r.Field("time", &TrailRenderer::time)
-        .Field("startWidth", &TrailRenderer::startWidth)
-        .Field("endWidth", &TrailRenderer::endWidth)
-        .Field("colorRamp", &TrailRenderer::colorRamp)
-        .Field("minVertexDistance", &TrailRenderer::minVertexDistance)
-        .Field("emitting", &TrailRenderer::emitting)
-        .Field("material", &TrailRenderer::material)
-        .Field("castShadows", &TrailRenderer::castShadows)
-        .Field("receiveShadows", &TrailRenderer::receiveShadows)
-        .State("points", &TrailRenderer::points_)
-        .State("lastRecorded", &TrailRenderer::lastRecorded_)
-        .State("hasRecorded", &TrailRenderer::hasRecorded_)
-        .Operation("Clear", &TrailRenderer::Clear);
+    ALOFT_FIELD(r, time);
+    ALOFT_FIELD(r, startWidth);
+    ALOFT_FIELD(r, endWidth);
+    ALOFT_FIELD(r, colorRamp);
+    ALOFT_FIELD(r, minVertexDistance);
+    ALOFT_FIELD(r, emitting);
+    ALOFT_FIELD(r, material);
+    ALOFT_FIELD(r, castShadows);
+    ALOFT_FIELD(r, receiveShadows);
+    ALOFT_STATE(r, points);
+    ALOFT_STATE(r, lastRecorded);
+    ALOFT_STATE(r, hasRecorded);
+    ALOFT_OPERATION(r, Clear);
 }
 
 ALOFT_COMPONENT(TrailRenderer)

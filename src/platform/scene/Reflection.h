@@ -21,6 +21,8 @@ namespace aloft {
 template <typename T>
 class Reflection {
 public:
+    using Owner = T;
+
     explicit Reflection(TypeInfo& info) : info_(info) {}
 
     // An authored or public field: read from scene files, written to dumps.
@@ -33,6 +35,14 @@ public:
     template <typename F>
     Reflection& State(const char* name, F T::*member) {
         info_.fields.push_back(MakeField(name, member, true));
+        return *this;
+    }
+    // A public field that the component works out itself (at load or every step): dumped, and
+    // refused when a scene file sets it.
+    template <typename F>
+    Reflection& Computed(const char* name, F T::*member) {
+        info_.fields.push_back(MakeField(name, member, true));
+        info_.fields.back().computed = true;
         return *this;
     }
     // A field read through a getter and written through a setter (which may notify).
@@ -135,6 +145,26 @@ const TypeInfo& RecordType() {
     }();
     return info;
 }
+
+template <typename R>
+using ReflectedOwner = typename std::remove_reference_t<R>::Owner;
+
+// Each name written once. In a Reflect(Reflection<T>& r):
+//   ALOFT_FIELD(r, x)             r.Field("x", &T::x)
+//   ALOFT_STATE(r, x)             r.State("x", &T::x_)       private member, trailing underscore
+//   ALOFT_COMPUTED(r, x)          r.Computed("x", &T::x)
+//   ALOFT_PROPERTY(r, x, SetX)    r.Property("x", &T::x, &T::SetX)
+//   ALOFT_OPERATION(r, Name)      r.Operation("Name", &T::Name)
+// Each returns the Reflection, so metadata can follow. The two-argument calls stay for a scene
+// name that differs from the member's.
+#define ALOFT_FIELD(r, member) (r).Field(#member, &::aloft::ReflectedOwner<decltype(r)>::member)
+#define ALOFT_STATE(r, member) (r).State(#member, &::aloft::ReflectedOwner<decltype(r)>::member##_)
+#define ALOFT_COMPUTED(r, member) \
+    (r).Computed(#member, &::aloft::ReflectedOwner<decltype(r)>::member)
+#define ALOFT_PROPERTY(r, member, setter)                                \
+    (r).Property(#member, &::aloft::ReflectedOwner<decltype(r)>::member, \
+                 &::aloft::ReflectedOwner<decltype(r)>::setter)
+#define ALOFT_OPERATION(r, fn) (r).Operation(#fn, &::aloft::ReflectedOwner<decltype(r)>::fn)
 
 namespace detail {
 Json SaveFields(const TypeInfo& type, const void* owner, SaveContext& ctx);

@@ -11,7 +11,8 @@
 namespace aloft {
 
 void SceneSettings::Reflect(Reflection<SceneSettings>& r) {
-    r.Field("fixedStep", &SceneSettings::fixedStep).Field("gravity", &SceneSettings::gravity);
+    ALOFT_FIELD(r, fixedStep);
+    ALOFT_FIELD(r, gravity);
 }
 
 namespace fs = std::filesystem;

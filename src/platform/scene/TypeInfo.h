@@ -18,8 +18,9 @@ class LoadContext;
 // component or record itself, already cast to its own type).
 struct FieldInfo {
     std::string name;
-    std::string typeName;  // for messages and docs: "float", "Vec3", "ref RigidBody", ...
-    bool state = false;    // private state: dumped, never set from a scene file
+    std::string typeName;   // for messages and docs: "float", "Vec3", "ref RigidBody", ...
+    bool state = false;     // dumped, never set from a scene file
+    bool computed = false;  // a state field that is public: worked out by the component
     std::function<Json(const void* owner, SaveContext& ctx)> save;
     std::function<void(void* owner, const Json& value, LoadContext& ctx)> load;
 };

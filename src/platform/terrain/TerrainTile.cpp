@@ -232,23 +232,23 @@ TerrainTile* TerrainTile::TileAt(const Scene& scene, Vec3 worldPosition) {
 }
 
 void TerrainTile::Reflect(Reflection<TerrainTile>& r) {
-    r.Field("heightmap", &TerrainTile::heightmap)
-        .Field("size", &TerrainTile::size)
-        .Field("resolution", &TerrainTile::resolution)
-        .Field("seed", &TerrainTile::seed)
-        .Field("hillScale", &TerrainTile::hillScale)
-        .Field("octaves", &TerrainTile::octaves)
-        .Field("roughness", &TerrainTile::roughness)
-        .Field("ridgeAmount", &TerrainTile::ridgeAmount)
-        .Field("ridgeScale", &TerrainTile::ridgeScale)
-        .Field("ridgeHeading", &TerrainTile::ridgeHeading)
-        .Field("flatRadius", &TerrainTile::flatRadius)
-        .Field("flatCenter", &TerrainTile::flatCenter)
-        .Field("flatBlend", &TerrainTile::flatBlend)
-        .State("samplesX", &TerrainTile::samplesX_)
-        .State("samplesZ", &TerrainTile::samplesZ_)
-        .State("minHeight", &TerrainTile::minHeight_)
-        .State("maxHeight", &TerrainTile::maxHeight_);
+    ALOFT_FIELD(r, heightmap);
+    ALOFT_FIELD(r, size);
+    ALOFT_FIELD(r, resolution);
+    ALOFT_FIELD(r, seed);
+    ALOFT_FIELD(r, hillScale);
+    ALOFT_FIELD(r, octaves);
+    ALOFT_FIELD(r, roughness);
+    ALOFT_FIELD(r, ridgeAmount);
+    ALOFT_FIELD(r, ridgeScale);
+    ALOFT_FIELD(r, ridgeHeading);
+    ALOFT_FIELD(r, flatRadius);
+    ALOFT_FIELD(r, flatCenter);
+    ALOFT_FIELD(r, flatBlend);
+    ALOFT_STATE(r, samplesX);
+    ALOFT_STATE(r, samplesZ);
+    ALOFT_STATE(r, minHeight);
+    ALOFT_STATE(r, maxHeight);
 }
 
 ALOFT_COMPONENT(TerrainTile)

@@ -9,7 +9,9 @@ void Button::Click() {
 }
 
 void Button::Reflect(Reflection<Button>& r) {
-    r.Inherit<UiControl>().Field("onClick", &Button::onClick).Operation("Click", &Button::Click);
+    r.Inherit<UiControl>();
+    ALOFT_FIELD(r, onClick);
+    ALOFT_OPERATION(r, Click);
 }
 
 ALOFT_COMPONENT(Button)

@@ -99,9 +99,9 @@ void Canvas::LayoutAll(const Scene& scene) {
 }
 
 void Canvas::Reflect(Reflection<Canvas>& r) {
-    r.Field("scaleFactor", &Canvas::scaleFactor)
-        .Field("sortingOrder", &Canvas::sortingOrder)
-        .Field("overrideSorting", &Canvas::overrideSorting);
+    ALOFT_FIELD(r, scaleFactor);
+    ALOFT_FIELD(r, sortingOrder);
+    ALOFT_FIELD(r, overrideSorting);
 }
 
 ALOFT_COMPONENT(Canvas)

@@ -164,27 +164,27 @@ void Dropdown::ScrollTo(float scrollbarValue) {
 }
 
 void Dropdown::Reflect(Reflection<Dropdown>& r) {
-    r.Inherit<UiControl>()
-        .Field("options", &Dropdown::options)
-        .Field("captionText", &Dropdown::captionText)
-        .Field("itemHeight", &Dropdown::itemHeight)
-        .Field("listHeight", &Dropdown::listHeight)
-        .Field("scrollbarWidth", &Dropdown::scrollbarWidth)
-        .Field("fontSize", &Dropdown::fontSize)
-        .Field("listColor", &Dropdown::listColor)
-        .Field("itemColor", &Dropdown::itemColor)
-        .Field("selectedItemColor", &Dropdown::selectedItemColor)
-        .Field("textColor", &Dropdown::textColor)
-        .Field("scrollbarColor", &Dropdown::scrollbarColor)
-        .Field("handleColor", &Dropdown::handleColor)
-        .Field("onValueChanged", &Dropdown::onValueChanged)
-        .Field("onOpened", &Dropdown::onOpened)
-        .Property("value", &Dropdown::value, &Dropdown::SetValue)
-        .State("list", &Dropdown::list_)
-        .State("content", &Dropdown::content_)
-        .State("overflow", &Dropdown::overflow_)
-        .Operation("Show", &Dropdown::Show)
-        .Operation("Hide", &Dropdown::Hide);
+    r.Inherit<UiControl>();
+    ALOFT_FIELD(r, options);
+    ALOFT_FIELD(r, captionText);
+    ALOFT_FIELD(r, itemHeight);
+    ALOFT_FIELD(r, listHeight);
+    ALOFT_FIELD(r, scrollbarWidth);
+    ALOFT_FIELD(r, fontSize);
+    ALOFT_FIELD(r, listColor);
+    ALOFT_FIELD(r, itemColor);
+    ALOFT_FIELD(r, selectedItemColor);
+    ALOFT_FIELD(r, textColor);
+    ALOFT_FIELD(r, scrollbarColor);
+    ALOFT_FIELD(r, handleColor);
+    ALOFT_FIELD(r, onValueChanged);
+    ALOFT_FIELD(r, onOpened);
+    ALOFT_PROPERTY(r, value, SetValue);
+    ALOFT_STATE(r, list);
+    ALOFT_STATE(r, content);
+    ALOFT_STATE(r, overflow);
+    ALOFT_OPERATION(r, Show);
+    ALOFT_OPERATION(r, Hide);
 }
 
 ALOFT_COMPONENT(Dropdown)

@@ -10,7 +10,8 @@ RectTransform* Graphic::rectTransform() const {
 }
 
 void Graphic::Reflect(Reflection<Graphic>& r) {
-    r.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+    ALOFT_FIELD(r, color);
+    ALOFT_FIELD(r, raycastTarget);
 }
 
 }  // namespace aloft

@@ -19,13 +19,13 @@ void Image::SetFillAmount(float amount) {
 }
 
 void Image::Reflect(Reflection<Image>& r) {
-    r.Inherit<Graphic>()
-        .Field("sprite", &Image::sprite)
-        .Field("imageType", &Image::type)
-        .Field("fillMethod", &Image::fillMethod)
-        .Field("fillOrigin", &Image::fillOrigin)
-        .Field("fillClockwise", &Image::fillClockwise)
-        .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount);
+    r.Inherit<Graphic>();
+    ALOFT_FIELD(r, sprite);
+    r.Field("imageType", &Image::type);
+    ALOFT_FIELD(r, fillMethod);
+    ALOFT_FIELD(r, fillOrigin);
+    ALOFT_FIELD(r, fillClockwise);
+    ALOFT_PROPERTY(r, fillAmount, SetFillAmount);
 }
 
 ALOFT_COMPONENT(Image)

@@ -134,14 +134,14 @@ void RectTransform::SetWorldPosition(Vec2 screenPoint) {
 }
 
 void RectTransform::Reflect(Reflection<RectTransform>& r) {
-    r.Field("anchorMin", &RectTransform::anchorMin)
-        .Field("anchorMax", &RectTransform::anchorMax)
-        .Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("sizeDelta", &RectTransform::sizeDelta)
-        .Field("pivot", &RectTransform::pivot)
-        .State("size", &RectTransform::size_)
-        .State("laidOutAt", &RectTransform::laidOutAt_)
-        .State("laidOut", &RectTransform::laidOut_);
+    ALOFT_FIELD(r, anchorMin);
+    ALOFT_FIELD(r, anchorMax);
+    ALOFT_FIELD(r, anchoredPosition);
+    ALOFT_FIELD(r, sizeDelta);
+    ALOFT_FIELD(r, pivot);
+    ALOFT_STATE(r, size);
+    ALOFT_STATE(r, laidOutAt);
+    ALOFT_STATE(r, laidOut);
 }
 
 ALOFT_COMPONENT(RectTransform)

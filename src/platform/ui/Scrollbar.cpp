@@ -64,13 +64,13 @@ void Scrollbar::SetFromPointer(Vec2 screenPoint) {
 }
 
 void Scrollbar::Reflect(Reflection<Scrollbar>& r) {
-    r.Inherit<UiControl>()
-        .Field("handleRect", &Scrollbar::handleRect)
-        .Field("direction", &Scrollbar::direction)
-        .Field("numberOfSteps", &Scrollbar::numberOfSteps)
-        .Field("onValueChanged", &Scrollbar::onValueChanged)
-        .Property("size", &Scrollbar::size, &Scrollbar::SetSize)
-        .Property("value", &Scrollbar::value, &Scrollbar::SetValue);
+    r.Inherit<UiControl>();
+    ALOFT_FIELD(r, handleRect);
+    ALOFT_FIELD(r, direction);
+    ALOFT_FIELD(r, numberOfSteps);
+    ALOFT_FIELD(r, onValueChanged);
+    ALOFT_PROPERTY(r, size, SetSize);
+    ALOFT_PROPERTY(r, value, SetValue);
 }
 
 ALOFT_COMPONENT(Scrollbar)

@@ -75,15 +75,15 @@ void Slider::SetFromPointer(Vec2 screenPoint) {
 }
 
 void Slider::Reflect(Reflection<Slider>& r) {
-    r.Inherit<UiControl>()
-        .Field("fillRect", &Slider::fillRect)
-        .Field("handleRect", &Slider::handleRect)
-        .Field("direction", &Slider::direction)
-        .Field("minValue", &Slider::minValue)
-        .Field("maxValue", &Slider::maxValue)
-        .Field("wholeNumbers", &Slider::wholeNumbers)
-        .Field("onValueChanged", &Slider::onValueChanged)
-        .Property("value", &Slider::value, &Slider::SetValue);
+    r.Inherit<UiControl>();
+    ALOFT_FIELD(r, fillRect);
+    ALOFT_FIELD(r, handleRect);
+    ALOFT_FIELD(r, direction);
+    ALOFT_FIELD(r, minValue);
+    ALOFT_FIELD(r, maxValue);
+    ALOFT_FIELD(r, wholeNumbers);
+    ALOFT_FIELD(r, onValueChanged);
+    ALOFT_PROPERTY(r, value, SetValue);
 }
 
 ALOFT_COMPONENT(Slider)

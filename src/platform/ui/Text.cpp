@@ -15,11 +15,11 @@ ALOFT_ENUM_NAMES(aloft::Text::Alignment, {"UpperLeft", aloft::Text::Alignment::U
 namespace aloft {
 
 void Text::Reflect(Reflection<Text>& r) {
-    r.Inherit<Graphic>()
-        .Field("text", &Text::text)
-        .Field("font", &Text::font)
-        .Field("fontSize", &Text::fontSize)
-        .Field("alignment", &Text::alignment);
+    r.Inherit<Graphic>();
+    ALOFT_FIELD(r, text);
+    ALOFT_FIELD(r, font);
+    ALOFT_FIELD(r, fontSize);
+    ALOFT_FIELD(r, alignment);
 }
 
 ALOFT_COMPONENT(Text)

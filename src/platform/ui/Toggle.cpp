@@ -18,10 +18,10 @@ void Toggle::UpdateVisuals() {
 }
 
 void Toggle::Reflect(Reflection<Toggle>& r) {
-    r.Inherit<UiControl>()
-        .Field("graphic", &Toggle::graphic)
-        .Field("onValueChanged", &Toggle::onValueChanged)
-        .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn);
+    r.Inherit<UiControl>();
+    ALOFT_FIELD(r, graphic);
+    ALOFT_FIELD(r, onValueChanged);
+    ALOFT_PROPERTY(r, isOn, SetIsOn);
 }
 
 ALOFT_COMPONENT(Toggle)

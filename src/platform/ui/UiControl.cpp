@@ -25,7 +25,7 @@ RectTransform* UiControl::rect() const {
 }
 
 void UiControl::Reflect(Reflection<UiControl>& r) {
-    r.Field("interactable", &UiControl::interactable);
+    ALOFT_FIELD(r, interactable);
 }
 
 }  // namespace aloft

@@ -30,7 +30,7 @@ public:
     void onLoad() override {
         if (fail) throw LoadError(scene().file(), "", "refused at load");
     }
-    static void Reflect(Reflection<FailingLoad>& r) { r.Field("fail", &FailingLoad::fail); }
+    static void Reflect(Reflection<FailingLoad>& r) { ALOFT_FIELD(r, fail); }
 };
 
 Trace& SharedTrace() {
@@ -71,7 +71,7 @@ public:
     void onLateFrame() override { Note("late"); }
     void onDestroy() override { Note("destroy"); }
 
-    static void Reflect(Reflection<LoopProbe>& r) { r.Field("label", &LoopProbe::label); }
+    static void Reflect(Reflection<LoopProbe>& r) { ALOFT_FIELD(r, label); }
 
 private:
     void Note(const char* hook) {

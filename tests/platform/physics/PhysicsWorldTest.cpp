@@ -23,7 +23,7 @@ public:
         ++entries;
         who.push_back(other.name());
     }
-    static void Reflect(Reflection<ZoneCounter>& r) { r.Field("entries", &ZoneCounter::entries); }
+    static void Reflect(Reflection<ZoneCounter>& r) { ALOFT_FIELD(r, entries); }
 };
 ALOFT_COMPONENT(ZoneCounter)
 

@@ -32,12 +32,12 @@ void UiTestProbe::Ping() {
 }
 
 void UiTestProbe::Reflect(Reflection<UiTestProbe>& r) {
-    r.State("calls", &UiTestProbe::calls)
-        .Operation("SetFloat", &UiTestProbe::SetFloat)
-        .Operation("SetInt", &UiTestProbe::SetInt)
-        .Operation("SetBool", &UiTestProbe::SetBool)
-        .Operation("SetName", &UiTestProbe::SetName)
-        .Operation("Ping", &UiTestProbe::Ping);
+    ALOFT_COMPUTED(r, calls);
+    ALOFT_OPERATION(r, SetFloat);
+    ALOFT_OPERATION(r, SetInt);
+    ALOFT_OPERATION(r, SetBool);
+    ALOFT_OPERATION(r, SetName);
+    ALOFT_OPERATION(r, Ping);
 }
 
 ALOFT_COMPONENT(UiTestProbe)
