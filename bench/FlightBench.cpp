@@ -17,7 +17,7 @@
 
 #include "flight/FluidEffector3.h"
 #include "platform/core/Json.h"
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Scene.h"

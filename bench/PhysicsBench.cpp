@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 #include "platform/loop/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/FixedJoint.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 #include "platform/loop/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -27,8 +27,8 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/render/gl/GlRenderer.h"
-#include "platform/render/gl/OffscreenContext.h"
 #include "platform/scene/Scene.h"
+#include "platform/sdl/OffscreenContext.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/terrain/TerrainTile.h"
 #include "platform/ui/Canvas.h"

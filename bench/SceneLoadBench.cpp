@@ -5,7 +5,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/Time.h"
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/settings/SettingsStore.h"

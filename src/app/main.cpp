@@ -9,7 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/loop/HeadlessDriver.h"
-#include "platform/loop/WindowedDriver.h"
+#include "platform/sdl/WindowedDriver.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "input/RudderStick.h"
 #include "platform/core/NumberText.h"
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 #include "platform/loop/Telemetry.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"

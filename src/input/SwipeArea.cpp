@@ -1,6 +1,6 @@
 #include "input/SwipeArea.h"
 
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Image.h"

@@ -12,7 +12,7 @@
 #include "input/RudderStick.h"
 #include "input/SwipeArea.h"
 #include "input/VirtualJoystick.h"
-#include "platform/input/InputBindings.h"
+#include "platform/devices/InputBindings.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "input/InputManager.h"
-#include "platform/input/InputBindings.h"
-#include "platform/input/sdl/SdlInput.h"
+#include "platform/devices/InputBindings.h"
 #include "platform/scene/Scene.h"
+#include "platform/sdl/SdlInput.h"
 #include "tests/support/Angles.h"
 #include "tests/support/SceneFixture.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "input/InputManager.h"
-#include "platform/input/InputBindings.h"
-#include "platform/input/ScriptedInput.h"
+#include "platform/devices/InputBindings.h"
+#include "platform/devices/ScriptedInput.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
 #include "tests/support/Angles.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 #include "platform/loop/Engine.h"
 #include "platform/settings/SettingsStore.h"
 

@@ -17,7 +17,7 @@ namespace {
 AudioBackend* gOutput = nullptr;
 
 [[maybe_unused]] const bool kRegistered =
-    (RegisterSceneSystemFactory("audio", [](Scene& scene) { scene.AddSystem<AudioSystem>(); }),
+    (RegisterSceneSystemFactory("audio", [](Scene& scene) { scene.AddService<AudioSystem>(); }),
      true);
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/NullAudioBackend.h"
-#include "platform/scene/SceneSystem.h"
+#include "platform/scene/SceneService.h"
 
 namespace aloft {
 
@@ -13,7 +13,7 @@ namespace aloft {
 // AudioSource by the frame's unscaled time, works out gain and pan from the listener, and
 // hands the voices to its NullAudioBackend (kept for tests), to the process's output backend
 // when the driver set one, and to the AudioRecorder when it records.
-class AudioSystem : public SceneSystem {
+class AudioSystem : public SceneService {
 public:
     // The windowed driver's device backend (OpenALBackend); null for none. Not owned.
     static void SetOutput(AudioBackend* backend);

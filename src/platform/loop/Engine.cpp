@@ -5,8 +5,8 @@
 
 #include "platform/core/LoadError.h"
 #include "platform/core/Log.h"
-#include "platform/input/Input.h"
-#include "platform/input/InputBackend.h"
+#include "platform/devices/Input.h"
+#include "platform/devices/InputBackend.h"
 #include "platform/loop/SceneSystems.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneFile.h"
@@ -59,7 +59,7 @@ Scene& Engine::NewScene() {
 }
 
 void Engine::LoadPhase(Scene& scene) {
-    for (auto& s : scene.systems()) s->OnSceneLoaded(scene);
+    for (auto& s : scene.services()) s->OnSceneLoaded(scene);
     // Running from here: objects made by onLoad hooks are loaded as they are made.
     scene.SetRunning(true);
     scene.LoadPending();
@@ -91,7 +91,7 @@ void Engine::RunFixedSteps(float scaledSeconds) {
         time_.fixedTime += step;
         ++time_.fixedStepCount;
         CallHook(&Component::onPhysicsStep);
-        for (auto& s : scene_->systems()) s->OnFixedStep(*scene_, time_.fixedDeltaTime);
+        for (auto& s : scene_->services()) s->OnFixedStep(*scene_, time_.fixedDeltaTime);
         time_.deltaTime = frameDelta;
         time_.inFixedStep = false;
     }
@@ -123,7 +123,7 @@ void Engine::Frame(float frameSeconds) {
 
     // 2. UI events
     scene_->StartPending();
-    for (auto& s : scene_->systems()) s->OnUiEvents(*scene_);
+    for (auto& s : scene_->services()) s->OnUiEvents(*scene_);
 
     // 3. fixed steps
     RunFixedSteps(time_.deltaTime);
@@ -137,7 +137,7 @@ void Engine::Frame(float frameSeconds) {
     if (render) render(*this);
 
     // 6. deferred work
-    for (auto& s : scene_->systems()) s->OnFrameEnd(*scene_);
+    for (auto& s : scene_->services()) s->OnFrameEnd(*scene_);
     scene_->FlushDestroyed();
     HandleRequests();
 }

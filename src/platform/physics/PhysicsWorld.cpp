@@ -18,7 +18,7 @@ namespace {
 
 const bool kRegistered = [] {
     RegisterSceneSystemFactory("physics",
-                               [](Scene& scene) { scene.AddSystem<PhysicsWorld>(scene); });
+                               [](Scene& scene) { scene.AddService<PhysicsWorld>(scene); });
     Telemetry::probes().bodyVelocity = [](const SceneNode& node, Vec3& velocity) {
         const RigidBody* rb = node.GetComponent<RigidBody>();
         if (!rb) return false;
@@ -35,8 +35,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : core_(std::make_unique<WorldCore>(sce
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
-    if (auto* world = scene.GetSystem<PhysicsWorld>()) return *world;
-    return scene.AddSystem<PhysicsWorld>(scene);
+    if (auto* world = scene.GetService<PhysicsWorld>()) return *world;
+    return scene.AddService<PhysicsWorld>(scene);
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {

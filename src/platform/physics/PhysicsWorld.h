@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/core/Vec3.h"
-#include "platform/scene/SceneSystem.h"
+#include "platform/scene/SceneService.h"
 
 namespace aloft {
 
@@ -23,7 +23,7 @@ class WorldCore;
 //   4. trigger entries are reported (onZoneEntered on every component of the trigger's node).
 // Layers: every node is on one of 32 layers (SceneNode::layer()); two layers collide unless
 // switched off here. Bodies on the same layer collide by default.
-class PhysicsWorld : public SceneSystem {
+class PhysicsWorld : public SceneService {
 public:
     static constexpr uint32_t kAllLayers = 0xffffffffu;
 

@@ -17,8 +17,8 @@ void DebugDraw::Ray(Scene& scene, Vec3 origin, Vec3 direction, Color color, floa
 }
 
 DebugDraw& DebugDraw::Of(Scene& scene) {
-    if (auto* existing = scene.GetSystem<DebugDraw>()) return *existing;
-    return scene.AddSystem<DebugDraw>();
+    if (auto* existing = scene.GetService<DebugDraw>()) return *existing;
+    return scene.AddService<DebugDraw>();
 }
 
 void DebugDraw::OnFrameEnd(Scene& scene) {
@@ -29,7 +29,7 @@ void DebugDraw::OnFrameEnd(Scene& scene) {
 namespace {
 
 const bool kRegistered =
-    (RegisterSceneSystemFactory("DebugDraw", [](Scene& scene) { scene.AddSystem<DebugDraw>(); }),
+    (RegisterSceneSystemFactory("DebugDraw", [](Scene& scene) { scene.AddService<DebugDraw>(); }),
      true);
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Vec3.h"
-#include "platform/scene/SceneSystem.h"
+#include "platform/scene/SceneService.h"
 
 namespace aloft {
 
@@ -14,7 +14,7 @@ class Scene;
 // draws them over the scene as thin unlit lines. A line lasts `durationSeconds` of game time;
 // 0 means this frame only (gone after the frame is drawn). Headless runs keep and drop them
 // the same way but show nothing.
-class DebugDraw : public SceneSystem {
+class DebugDraw : public SceneService {
 public:
     struct Segment {
         Vec3 from;

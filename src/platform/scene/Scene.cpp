@@ -17,7 +17,7 @@ Scene::~Scene() {
     for (auto& n : nodes_)
         for (auto& c : n->components_) c->onDestroy();
     for (auto& n : nodes_) n->components_.clear();
-    systems_.clear();
+    services_.clear();
     nodes_.clear();
 }
 

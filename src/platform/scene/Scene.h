@@ -14,7 +14,7 @@
 #include "platform/scene/ComponentCast.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/SceneNode.h"
-#include "platform/scene/SceneSystem.h"
+#include "platform/scene/SceneService.h"
 
 namespace aloft {
 
@@ -87,10 +87,10 @@ public:
     const SceneSettings& sceneSettings() const { return sceneSettings_; }
 
     template <typename T, typename... Args>
-    T& AddSystem(Args&&... args);
+    T& AddService(Args&&... args);
     template <typename T>
-    T* GetSystem() const;
-    const std::vector<std::unique_ptr<SceneSystem>>& systems() const { return systems_; }
+    T* GetService() const;
+    const std::vector<std::unique_ptr<SceneService>>& services() const { return services_; }
 
     // --- scene control
     const std::string& file() const { return file_; }
@@ -151,7 +151,7 @@ private:
     Random random_;
     AssetLibrary assets_;
     SceneSettings sceneSettings_;
-    std::vector<std::unique_ptr<SceneSystem>> systems_;
+    std::vector<std::unique_ptr<SceneService>> services_;
     std::string file_;
     int buildIndex_ = 0;
     SceneRequests requests_;
@@ -177,16 +177,16 @@ private:
 };
 
 template <typename T, typename... Args>
-T& Scene::AddSystem(Args&&... args) {
+T& Scene::AddService(Args&&... args) {
     auto system = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *system;
-    systems_.push_back(std::move(system));
+    services_.push_back(std::move(system));
     return ref;
 }
 
 template <typename T>
-T* Scene::GetSystem() const {
-    for (const auto& s : systems_)
+T* Scene::GetService() const {
+    for (const auto& s : services_)
         if (auto* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;
 }

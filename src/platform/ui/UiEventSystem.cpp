@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 #include "platform/loop/SceneSystems.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
@@ -17,7 +17,7 @@ namespace aloft {
 namespace {
 
 const bool kRegistered =
-    (RegisterSceneSystemFactory("ui", [](Scene& s) { s.AddSystem<UiEventSystem>(); }), true);
+    (RegisterSceneSystemFactory("ui", [](Scene& s) { s.AddService<UiEventSystem>(); }), true);
 
 // A snapshot: a hook may add or destroy components.
 void RaiseOnNode(SceneNode& node, void (Component::*hook)()) {

@@ -4,7 +4,7 @@
 
 #include "platform/core/Vec2.h"
 #include "platform/scene/Handle.h"
-#include "platform/scene/SceneSystem.h"
+#include "platform/scene/SceneService.h"
 
 namespace aloft {
 
@@ -29,7 +29,7 @@ class UiControl;
 // While a dropdown's list is open, a press outside the list closes it and does nothing else.
 // Value changes raise their notifications inside these steps, so all of them happen in
 // phase 2, in the order above.
-class UiEventSystem : public SceneSystem {
+class UiEventSystem : public SceneService {
 public:
     static constexpr int kMousePointerId = -1;
 

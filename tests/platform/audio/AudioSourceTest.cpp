@@ -32,7 +32,7 @@ protected:
     AudioSource& Source(const std::string& path) {
         return *f_.scene().FindPath(path)->GetComponent<AudioSource>();
     }
-    const NullAudioBackend& Heard() { return f_.scene().GetSystem<AudioSystem>()->mirror(); }
+    const NullAudioBackend& Heard() { return f_.scene().GetService<AudioSystem>()->mirror(); }
     const AudioBackend::Voice& Voice(const std::string& path) {
         const AudioBackend::Voice* v = Heard().Find(Source(path).voiceId());
         EXPECT_TRUE(v) << path << " was not submitted";

@@ -81,7 +81,7 @@ private:
 
 ALOFT_COMPONENT(LoopProbe)
 
-class LoopTestSystem : public SceneSystem {
+class LoopTestSystem : public SceneService {
 public:
     Handle<SceneNode> watched;
     bool watchedAliveAtFrameEnd = false;
@@ -111,7 +111,7 @@ protected:
 
 TEST_F(EngineTest, StartLoadsEverythingInSceneOrderBeforeAnyStart) {
     Scene& s = f.NewScene();
-    s.AddSystem<LoopTestSystem>();
+    s.AddService<LoopTestSystem>();
     // Made out of tree order, so only a depth-first walk gives the expected order.
     SceneNode& a = s.CreateNode("A");
     a.AddComponent<LoopProbe>();
@@ -133,7 +133,7 @@ TEST_F(EngineTest, StartLoadsEverythingInSceneOrderBeforeAnyStart) {
 
 TEST_F(EngineTest, AFrameRunsInputUiStepsFrameHooksThenFrameEnd) {
     Scene& s = f.NewScene();
-    auto& system = s.AddSystem<LoopTestSystem>();
+    auto& system = s.AddService<LoopTestSystem>();
     LoopProbe& p = Probe(s, "P");
     Probe(s, "Q");
     f.engine.afterInput = [](Engine&) { SharedTrace().push_back("input"); };
@@ -254,7 +254,7 @@ TEST_F(EngineTest, ATemplateMadeAtRunTimeLoadsOnlyOnceFullyBuilt) {
 
 TEST_F(EngineTest, DestroyWaitsForTheFrameEndAndTakesTheChildren) {
     Scene& s = f.NewScene();
-    auto& system = s.AddSystem<LoopTestSystem>();
+    auto& system = s.AddService<LoopTestSystem>();
     SceneNode& parent = Probe(s, "P").node();
     Probe(s, "C", &parent);
     LoopProbe& killer = Probe(s, "K");

@@ -11,7 +11,7 @@ namespace {
 TEST(DebugDrawTest, LinesLastTheirGameTime) {
     test::SceneFixture f;
     Scene& s = f.NewScene();
-    ASSERT_NE(s.GetSystem<DebugDraw>(), nullptr);  // every scene has one
+    ASSERT_NE(s.GetService<DebugDraw>(), nullptr);  // every scene has one
     f.Start();
     DebugDraw::Line(s, {0, 0, 0}, {0, -1, 0}, {0, 1, 0});  // this frame only
     DebugDraw::Ray(s, {1, 2, 3}, {0, 0, 2}, {0, 0, 1}, 0.25f);

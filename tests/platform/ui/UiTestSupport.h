@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/InputBackend.h"
+#include "platform/devices/InputBackend.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"

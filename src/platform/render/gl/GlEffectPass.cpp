@@ -159,7 +159,7 @@ void GlEffectPass::DrawTransparent(const GlView& view, GlProgram& unlit, GlDynam
 
 void GlEffectPass::DrawDebugLines(const Scene& scene, const GlView& view, GlProgram& unlit,
                                   GlDynamicBuffer& buffer) {
-    const DebugDraw* debug = scene.GetSystem<DebugDraw>();
+    const DebugDraw* debug = scene.GetService<DebugDraw>();
     if (!debug || debug->lines().empty()) return;
     vertices_.clear();
     RibbonGeometry::View rv = view.RibbonView();

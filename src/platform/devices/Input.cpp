@@ -1,4 +1,4 @@
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 
 #include <algorithm>
 #include <cassert>

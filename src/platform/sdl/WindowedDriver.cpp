@@ -1,4 +1,4 @@
-#include "platform/loop/WindowedDriver.h"
+#include "platform/sdl/WindowedDriver.h"
 
 #include <SDL.h>
 
@@ -15,13 +15,13 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/openal/OpenALBackend.h"
 #include "platform/core/LoadError.h"
-#include "platform/input/Input.h"
-#include "platform/input/InputBindings.h"
-#include "platform/input/sdl/SdlInput.h"
+#include "platform/devices/Input.h"
+#include "platform/devices/InputBindings.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/HeadlessDriver.h"
 #include "platform/render/gl/GlRenderer.h"
-#include "platform/render/gl/OffscreenContext.h"
+#include "platform/sdl/OffscreenContext.h"
+#include "platform/sdl/SdlInput.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Canvas.h"
 

@@ -1,4 +1,4 @@
-#include "platform/input/ScriptedInput.h"
+#include "platform/devices/ScriptedInput.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,7 @@
 
 #include "platform/core/LoadError.h"
 #include "platform/core/Log.h"
-#include "platform/input/InputBindings.h"
+#include "platform/devices/InputBindings.h"
 
 namespace aloft {
 

@@ -6,9 +6,9 @@ class Scene;
 
 // A platform service that lives with one scene and joins the loop at fixed points: the physics
 // world, the UI event router. Systems run in the order they were added to the scene.
-class SceneSystem {
+class SceneService {
 public:
-    virtual ~SceneSystem() = default;
+    virtual ~SceneService() = default;
     // Once, after the scene file is loaded and before any onLoad.
     virtual void OnSceneLoaded(Scene&) {}
     // Frame phase 2: pointer events and changed control values.

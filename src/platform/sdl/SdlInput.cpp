@@ -1,10 +1,10 @@
-#include "platform/input/sdl/SdlInput.h"
+#include "platform/sdl/SdlInput.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 
 namespace aloft {
 

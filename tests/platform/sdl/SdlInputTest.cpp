@@ -1,14 +1,14 @@
 // SdlInput fed with synthetic SDL events (SDL_PushEvent) and a virtual game controller: what
 // the game then reads from Input.
 
-#include "platform/input/sdl/SdlInput.h"
+#include "platform/sdl/SdlInput.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/input/Input.h"
-#include "platform/input/InputBindings.h"
+#include "platform/devices/Input.h"
+#include "platform/devices/InputBindings.h"
 #include "tests/support/Approx.h"
 
 namespace aloft {

@@ -1,4 +1,4 @@
-#include "platform/input/InputBindings.h"
+#include "platform/devices/InputBindings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "platform/core/LoadError.h"
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 
 namespace aloft {
 

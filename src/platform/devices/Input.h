@@ -9,7 +9,7 @@
 
 #include "platform/core/Vec2.h"
 #include "platform/core/Vec3.h"
-#include "platform/input/InputBindings.h"
+#include "platform/devices/InputBindings.h"
 
 namespace aloft {
 

@@ -1,4 +1,4 @@
-#include "platform/render/gl/OffscreenContext.h"
+#include "platform/sdl/OffscreenContext.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>

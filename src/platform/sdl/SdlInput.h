@@ -10,7 +10,7 @@
 
 #include "platform/core/Vec2.h"
 #include "platform/core/Vec3.h"
-#include "platform/input/InputBackend.h"
+#include "platform/devices/InputBackend.h"
 
 namespace aloft {
 

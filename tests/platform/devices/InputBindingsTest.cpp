@@ -1,4 +1,4 @@
-#include "platform/input/InputBindings.h"
+#include "platform/devices/InputBindings.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "platform/core/Json.h"
 #include "platform/core/Vec2.h"
 #include "platform/core/Vec3.h"
-#include "platform/input/Input.h"
-#include "platform/input/InputBackend.h"
+#include "platform/devices/Input.h"
+#include "platform/devices/InputBackend.h"
 
 namespace aloft {
 

@@ -1,4 +1,4 @@
-#include "platform/input/ScriptedInput.h"
+#include "platform/devices/ScriptedInput.h"
 
 #include <gtest/gtest.h>
 

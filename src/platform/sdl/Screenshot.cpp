@@ -1,4 +1,4 @@
-#include "platform/render/gl/Screenshot.h"
+#include "platform/sdl/Screenshot.h"
 
 #include <cstdint>
 #include <exception>
@@ -6,7 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/gl/GlRenderer.h"
-#include "platform/render/gl/OffscreenContext.h"
+#include "platform/sdl/OffscreenContext.h"
 
 namespace aloft {
 
