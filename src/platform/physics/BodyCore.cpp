@@ -17,18 +17,16 @@ namespace {
 // A body without colliders spins like a solid sphere of 0.5 m radius: 0.4 · 0.5² per kg.
 constexpr float kDefaultInertiaPerKg = 0.1f;
 
-struct Part {
-    btTransform pose;  // in the node frame
-    btCollisionShape* shape;
-    float share;  // of the mass
-};
-
 // m · (|d|² E − d dᵀ): the parallel-axis term of a point mass at d.
 btMatrix3x3 ParallelAxis(const btVector3& d, btScalar m) {
     btScalar dd = d.dot(d);
     return btMatrix3x3(m * (dd - d.x() * d.x()), -m * d.x() * d.y(), -m * d.x() * d.z(),
                        -m * d.y() * d.x(), m * (dd - d.y() * d.y()), -m * d.y() * d.z(),
                        -m * d.z() * d.x(), -m * d.z() * d.y(), m * (dd - d.z() * d.z()));
+}
+
+btTransform NodePose(const SceneNode& n) {
+    return ToBt(n.position(), n.rotation());
 }
 
 bool SameTransform(const btTransform& a, const btTransform& b) {
@@ -62,11 +60,9 @@ void BodyCore::PartPose(const SceneNode& bodyNode, const Collider& part, Vec3& p
     rotation = (toBody * partRotation).Normalized();
 }
 
-void BodyCore::Rebuild(btDiscreteDynamicsWorld& world) {
-    RigidBody& rb = *owner_;
-    SceneNode& node = rb.node();
-
-    std::vector<Part> list;
+BodyCore::Own BodyCore::Measure() {
+    SceneNode& node = owner_->node();
+    Own own;
     float totalVolume = 0.0f;
     for (Collider* c : parts) {
         ColliderCore& cc = c->core();
@@ -76,34 +72,73 @@ void BodyCore::Rebuild(btDiscreteDynamicsWorld& world) {
         PartPose(node, *c, p, q);
         cc.placedPosition = p;
         cc.placedRotation = q;
-        list.push_back({ToBt(p, q), cc.shape.get(), std::max(cc.volume, 0.0f)});
-        totalVolume += list.back().share;
+        own.parts.push_back({ToBt(p, q), cc.shape.get(), std::max(cc.volume, 0.0f)});
+        totalVolume += own.parts.back().share;
     }
     // Uniform density: each collider takes the share of the mass that its volume has.
-    for (Part& p : list)
-        p.share =
-            totalVolume > 0.0f ? p.share / totalVolume : 1.0f / static_cast<float>(list.size());
+    for (Own::Part& p : own.parts)
+        p.share = totalVolume > 0.0f ? p.share / totalVolume
+                                     : 1.0f / static_cast<float>(own.parts.size());
 
-    btVector3 com(0, 0, 0);
-    if (rb.centerOfMassSet()) {
-        com = ToBt(rb.assignedCenterOfMass());
+    own.com = btVector3(0, 0, 0);
+    if (owner_->centerOfMassSet()) {
+        own.com = ToBt(owner_->assignedCenterOfMass());
     } else {
-        for (const Part& p : list) com += p.pose.getOrigin() * p.share;
+        for (const Own::Part& p : own.parts) own.com += p.pose.getOrigin() * p.share;
     }
-    com_ = ToVec3(com);
+    com_ = ToVec3(own.com);
 
-    // Inertia per kg about the centre of mass in the node frame, then its principal axes.
-    btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
-    if (list.empty()) {
+    btMatrix3x3& tensor = own.inertiaPerKg;
+    tensor = btMatrix3x3(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (own.parts.empty())
         tensor = btMatrix3x3(kDefaultInertiaPerKg, 0, 0, 0, kDefaultInertiaPerKg, 0, 0, 0,
                              kDefaultInertiaPerKg);
-    }
-    for (const Part& p : list) {
+    for (const Own::Part& p : own.parts) {
         btVector3 local;
         p.shape->calculateLocalInertia(p.share, local);
         const btMatrix3x3& r = p.pose.getBasis();
         tensor = tensor + r.scaled(local) * r.transpose() +
-                 ParallelAxis(p.pose.getOrigin() - com, p.share);
+                 ParallelAxis(p.pose.getOrigin() - own.com, p.share);
+    }
+    return own;
+}
+
+float BodyCore::assemblyMass() const {
+    float m = owner_->mass();
+    for (const BodyCore* b : members_) m += b->owner_->mass();
+    return m;
+}
+
+void BodyCore::Rebuild(btDiscreteDynamicsWorld& world) {
+    RigidBody& rb = *owner_;
+
+    // This body and its members, each placed in this node's frame.
+    struct Placed {
+        BodyCore* core;
+        Own own;
+        btTransform inHost;
+    };
+    std::vector<Placed> bodies;
+    bodies.push_back({this, Measure(), btTransform::getIdentity()});
+    for (BodyCore* m : members_) bodies.push_back({m, m->Measure(), m->hostFromNode_});
+
+    const float total = assemblyMass();
+    btVector3 com(0, 0, 0);
+    for (const Placed& b : bodies)
+        com +=
+            b.inHost(b.own.com) * (b.core->owner_->mass() / std::max(total, RigidBody::kMinMass));
+    if (members_.empty()) com = bodies[0].own.com;
+
+    // Inertia per kg of the whole about its centre of mass in this node frame, then its
+    // principal axes.
+    btMatrix3x3 tensor = bodies[0].own.inertiaPerKg;
+    if (!members_.empty()) tensor = btMatrix3x3(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (const Placed& b : bodies) {
+        if (members_.empty()) break;
+        const btScalar share = b.core->owner_->mass() / total;
+        const btMatrix3x3& r = b.inHost.getBasis();
+        tensor = tensor + (r * b.own.inertiaPerKg * r.transpose()) * share +
+                 ParallelAxis(b.inHost(b.own.com) - com, share);
     }
     btMatrix3x3 principal;
     tensor.diagonalize(principal, btScalar(1e-6), 32);
@@ -114,7 +149,12 @@ void BodyCore::Rebuild(btDiscreteDynamicsWorld& world) {
     inertiaPerKg_ = moments;
 
     btVector3 velocity, spin, oldCom(0, 0, 0);
-    if (built_) {
+    const bool keepMaterial = built_ && !carry_;
+    if (carry_) {
+        velocity = carryVelocity_;
+        spin = carrySpin_;
+        carry_ = false;
+    } else if (built_) {
         velocity = body_->getLinearVelocity();
         spin = body_->getAngularVelocity();
         oldCom = body_->getCenterOfMassPosition();
@@ -124,9 +164,27 @@ void BodyCore::Rebuild(btDiscreteDynamicsWorld& world) {
     }
 
     SetFrame(btTransform(principal, com));
-    auto compound =
-        std::make_unique<btCompoundShape>(list.size() > 8, static_cast<int>(list.size()));
-    for (const Part& p : list) compound->addChildShape(nodeFromBody_ * p.pose, p.shape);
+    size_t partCount = 0;
+    for (const Placed& b : bodies) partCount += b.own.parts.size();
+    auto compound = std::make_unique<btCompoundShape>(partCount > 8, static_cast<int>(partCount));
+    for (const Placed& b : bodies)
+        for (const Own::Part& p : b.own.parts)
+            compound->addChildShape(nodeFromBody_ * b.inHost * p.pose, p.shape);
+
+    // Each member's drag acts on its own share; the members ride on this body's frame.
+    shares_.clear();
+    const btMatrix3x3 toBody = principal.transpose();
+    for (const Placed& b : bodies) {
+        const RigidBody& o = *b.core->owner_;
+        const btMatrix3x3 r = toBody * b.inHost.getBasis();
+        shares_.push_back({&o, toBody * (b.inHost(b.own.com) - com),
+                           (r * b.own.inertiaPerKg * r.transpose()) * o.mass()});
+        if (b.core == this) continue;
+        b.core->SetFrame(b.inHost.inverse() * bodyFromNode_);
+        b.core->built_ = true;
+        b.core->dirty = false;
+        b.core->appliedMass = o.mass();
+    }
 
     std::unique_ptr<btCompoundShape> old = std::move(compound_);
     compound_ = std::move(compound);
@@ -144,7 +202,7 @@ void BodyCore::Rebuild(btDiscreteDynamicsWorld& world) {
     ApplyMassProperties();
     body_->setCenterOfMassTransform(TargetFromNode());
     if (!rb.isKinematic()) {
-        if (built_) velocity += spin.cross(body_->getCenterOfMassPosition() - oldCom);
+        if (keepMaterial) velocity += spin.cross(body_->getCenterOfMassPosition() - oldCom);
         body_->setLinearVelocity(velocity);
         body_->setAngularVelocity(spin);
         body_->setInterpolationLinearVelocity(velocity);
@@ -163,16 +221,82 @@ void BodyCore::Rebuild(btDiscreteDynamicsWorld& world) {
     built_ = true;
     dirty = false;
     RememberNodePose();
+    for (BodyCore* m : members_) m->RememberNodePose();
+}
+
+void BodyCore::AddMember(BodyCore& member) {
+    member.host_ = this;
+    member.built_ = false;
+    member.hostFromNode_ = NodePose(owner_->node()).inverse() * NodePose(member.owner_->node());
+    members_.push_back(&member);
+    dirty = true;
+}
+
+void BodyCore::ReleaseMembers() {
+    for (BodyCore* m : members_) {
+        const btVector3 spin = built_ ? body_->getAngularVelocity() : btVector3(0, 0, 0);
+        const btVector3 v =
+            built_ ? body_->getLinearVelocity() +
+                         spin.cross(m->OwnCenterOfMassWorld() - body_->getCenterOfMassPosition())
+                   : btVector3(0, 0, 0);
+        m->host_ = nullptr;
+        m->built_ = m->body_ != nullptr;
+        m->dirty = true;
+        if (built_) m->CarryVelocity(v, spin);
+    }
+    members_.clear();
+    shares_.clear();
+    dirty = true;
+}
+
+void BodyCore::CarryVelocity(const btVector3& velocity, const btVector3& spin) {
+    carry_ = true;
+    carryVelocity_ = velocity;
+    carrySpin_ = spin;
+}
+
+btVector3 BodyCore::OwnCenterOfMassWorld() const {
+    const SceneNode& node = owner_->node();
+    return ToBt(node.position() + node.rotation() * com_);
+}
+
+void BodyCore::Damp(btVector3& v, btVector3& w, btScalar h) const {
+    const RigidBody& rb = *owner_;
+    if (members_.empty()) {
+        v *= btScalar(1) / (btScalar(1) + rb.drag() * h);
+        w *= btScalar(1) / (btScalar(1) + rb.angularDrag() * h);
+        return;
+    }
+    // Each share loses the fraction d·h / (1 + d·h) of its own momentum and spin, as it would
+    // alone; the assembly takes the sum of those impulses.
+    const btMatrix3x3& basis = body_->getWorldTransform().getBasis();
+    const btVector3 wl = basis.transpose() * w, vl = basis.transpose() * v;
+    btVector3 impulse(0, 0, 0), angular(0, 0, 0);
+    for (const Share& s : shares_) {
+        const btScalar d = s.body->drag(), a = s.body->angularDrag();
+        if (d > 0) {
+            const btVector3 dp =
+                -(vl + wl.cross(s.offset)) * (s.body->mass() * d * h / (btScalar(1) + d * h));
+            impulse += dp;
+            angular += s.offset.cross(dp);
+        }
+        if (a > 0) angular -= (s.inertia * wl) * (a * h / (btScalar(1) + a * h));
+    }
+    v += basis * (impulse * body_->getInvMass());
+    w += basis * (angular * body_->getInvInertiaDiagLocal());
 }
 
 void BodyCore::RemovePart(const Collider& part, btDiscreteDynamicsWorld& world) {
     std::erase(parts, &part);
     dirty = true;
-    if (!compound_ || !part.core().shape) return;
-    compound_->removeChildShape(part.core().shape.get());
-    if (inWorld)
+    // A member's shapes sit in its host's compound.
+    BodyCore& holder = host_ ? *host_ : *this;
+    holder.dirty = true;
+    if (!holder.compound_ || !part.core().shape) return;
+    holder.compound_->removeChildShape(part.core().shape.get());
+    if (holder.inWorld)
         world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
-            body_->getBroadphaseHandle(), world.getDispatcher());
+            holder.body_->getBroadphaseHandle(), world.getDispatcher());
 }
 
 void BodyCore::ApplyMassProperties() {
@@ -186,7 +310,8 @@ void BodyCore::ApplyMassProperties() {
         body_->forceActivationState(DISABLE_DEACTIVATION);
     } else {
         body_->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-        body_->setMassProps(rb.mass(), inertiaPerKg_ * rb.mass());
+        const float m = assemblyMass();
+        body_->setMassProps(m, inertiaPerKg_ * m);
         if (body_->getActivationState() == DISABLE_DEACTIVATION)
             body_->forceActivationState(ACTIVE_TAG);
     }
@@ -196,8 +321,8 @@ void BodyCore::ApplyMassProperties() {
 }
 
 void BodyCore::PlaceAtNode() {
-    body_->setCenterOfMassTransform(TargetFromNode());
-    body_->activate(true);
+    body().setCenterOfMassTransform(TargetFromNode());
+    body().activate(true);
     RememberNodePose();
 }
 
@@ -213,13 +338,13 @@ btTransform BodyCore::TargetFromNode() const {
 
 bool BodyCore::WriteBack() {
     // Sleeping bodies do not move: most steps leave most nodes alone.
-    if (SameTransform(body_->getWorldTransform(), written_)) return true;
+    if (SameTransform(body().getWorldTransform(), written_)) return true;
     btTransform t = NodeTransform();
     if (!IsFinite(t)) {
         // Keep the last good pose: nothing that is not a number may reach a node.
-        body_->setLinearVelocity(btVector3(0, 0, 0));
-        body_->setAngularVelocity(btVector3(0, 0, 0));
-        body_->setCenterOfMassTransform(ToBt(lastPosition_, lastRotation_) * bodyFromNode_);
+        body().setLinearVelocity(btVector3(0, 0, 0));
+        body().setAngularVelocity(btVector3(0, 0, 0));
+        body().setCenterOfMassTransform(ToBt(lastPosition_, lastRotation_) * bodyFromNode_);
         return false;
     }
     owner_->node().SetPositionAndRotation(ToVec3(t.getOrigin()), ToQuat(t.getRotation()));
@@ -231,7 +356,7 @@ void BodyCore::RememberNodePose() {
     const SceneNode& node = owner_->node();
     lastPosition_ = node.position();
     lastRotation_ = node.rotation();
-    written_ = body_->getWorldTransform();
+    written_ = body().getWorldTransform();
 }
 
 void BodyCore::SetFrame(const btTransform& bodyFromNode) {

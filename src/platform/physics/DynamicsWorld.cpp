@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/physics/BodyCore.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/CollisionTag.h"
 #include "platform/physics/RigidBody.h"
@@ -79,8 +80,7 @@ void DynamicsWorld::integrateTransforms(btScalar h) {
             v.setZero();
             w.setZero();
         }
-        v *= btScalar(1) / (btScalar(1) + rb->drag() * h);
-        w *= btScalar(1) / (btScalar(1) + rb->angularDrag() * h);
+        rb->core()->Damp(v, w, h);
         v = ClampLength(v, RigidBody::kMaxLinearSpeed);
         w = ClampLength(w, rb->maxAngularVelocity());
         body->setLinearVelocity(v);

@@ -32,6 +32,13 @@ bool FixedJoint::Uses(const RigidBody& body) const {
     return impl_->constraint && JointFrames::Ties(impl_->a, impl_->b, body);
 }
 
+bool FixedJoint::Welds(RigidBody*& a, RigidBody*& b) const {
+    if (!isActiveAndEnabled() || ConnectionLost()) return false;
+    a = body();
+    b = connectedBody.get();
+    return a && b && a != b && !a->isKinematic() && !b->isKinematic();
+}
+
 void FixedJoint::Detach(WorldCore& world) {
     Impl& m = *impl_;
     if (m.constraint) world.dynamics().removeConstraint(m.constraint.get());
@@ -44,6 +51,12 @@ void FixedJoint::Sync(WorldCore& world) {
     BodyCore* a = Ready(world, b);
     if (!a) {
         Detach(world);
+        // Merged into one body: the weld holds by construction, and lets go as any weld would.
+        RigidBody* own = body();
+        RigidBody* other = connectedBody.get();
+        if (own && other && own->core() && other->core() && own->core()->built() &&
+            other->core()->built() && &own->core()->body() == &other->core()->body())
+            RememberConnection();
         return;
     }
     Impl& m = *impl_;

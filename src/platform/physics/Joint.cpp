@@ -41,11 +41,13 @@ BodyCore* Joint::Ready(WorldCore& world, BodyCore*& connected) {
     RigidBody* own = body();
     if (!own || !isActiveAndEnabled() || ConnectionLost()) return nullptr;
     BodyCore* a = world.EnsureBuilt(*own);
-    if (!a || !a->inWorld) return nullptr;
+    if (!a || !a->simulated()) return nullptr;
     if (RigidBody* other = connectedBody.get()) {
         if (other == own) return nullptr;
         connected = world.EnsureBuilt(*other);
-        if (!connected || !connected->inWorld) return nullptr;
+        if (!connected || !connected->simulated()) return nullptr;
+        // Welded into one body: nothing is left to join.
+        if (&connected->body() == &a->body()) return nullptr;
     }
     return a;
 }

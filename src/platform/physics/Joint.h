@@ -36,6 +36,11 @@ public:
     // Drops the Bullet side now (a body is going away).
     virtual void Detach(WorldCore& world) = 0;
     virtual bool Uses(const RigidBody& b) const = 0;
+    // A weld that may merge its two bodies into one Bullet body: true with both set.
+    virtual bool Welds(RigidBody*& a, RigidBody*& b) const {
+        (void)a, (void)b;
+        return false;
+    }
     // How many equal substeps of a fixed step of dt this joint wants (1: no need).
     virtual int SubstepsNeeded(float dt) const {
         (void)dt;

@@ -90,8 +90,13 @@ void RigidBody::SetSleepThreshold(float energyPerMass) {
 // --- state
 
 Vec3 RigidBody::velocity() const {
-    if (core_ && core_->built()) return ToVec3(core_->body().getLinearVelocity());
-    return velocity_;
+    if (!core_ || !core_->built()) return velocity_;
+    const btRigidBody& body = core_->body();
+    if (!core_->host()) return ToVec3(body.getLinearVelocity());
+    // A welded member moves with its assembly: the velocity of its own centre of mass.
+    return ToVec3(body.getLinearVelocity() +
+                  body.getAngularVelocity().cross(core_->OwnCenterOfMassWorld() -
+                                                  body.getCenterOfMassPosition()));
 }
 
 void RigidBody::SetVelocity(Vec3 v) {
@@ -102,8 +107,13 @@ void RigidBody::SetVelocity(Vec3 v) {
     }
     velocity_ = v;
     if (core_ && core_->built() && !isKinematic_) {
-        core_->body().setLinearVelocity(ToBt(v));
-        if (v != Vec3{}) core_->body().activate(true);
+        btRigidBody& body = core_->body();
+        btVector3 shared = ToBt(v);
+        if (core_->host())
+            shared -= body.getAngularVelocity().cross(core_->OwnCenterOfMassWorld() -
+                                                      body.getCenterOfMassPosition());
+        body.setLinearVelocity(shared);
+        if (v != Vec3{}) body.activate(true);
     }
 }
 
@@ -131,7 +141,7 @@ Vec3 RigidBody::position() const {
 void RigidBody::SetPosition(Vec3 world) {
     if (!Accept(world.IsFinite(), kWarnPose, "position must be finite; refused")) return;
     node().SetPosition(world);
-    if (core_ && core_->built() && core_->inWorld && !isKinematic_) core_->PlaceAtNode();
+    if (core_ && core_->built() && core_->simulated() && !isKinematic_) core_->PlaceAtNode();
 }
 
 Quat RigidBody::rotation() const {
@@ -143,7 +153,7 @@ void RigidBody::SetRotation(Quat world) {
                   std::isfinite(world.w);
     if (!Accept(finite, kWarnPose, "rotation must be finite; refused")) return;
     node().SetRotation(world);
-    if (core_ && core_->built() && core_->inWorld && !isKinematic_) core_->PlaceAtNode();
+    if (core_ && core_->built() && core_->simulated() && !isKinematic_) core_->PlaceAtNode();
 }
 
 Vec3 RigidBody::centerOfMass() const {
@@ -167,7 +177,8 @@ void RigidBody::ResetCenterOfMass() {
 
 Vec3 RigidBody::worldCenterOfMass() const {
     // The body frame may be out of date (a collider just changed): ask the node.
-    if (BodyCore* core = Built(); core && !core->dirty) return BuiltCenterOfMass(*core);
+    if (BodyCore* core = Built(); core && !core->dirty && !core->host())
+        return BuiltCenterOfMass(*core);
     return node().position() + node().rotation() * centerOfMass();
 }
 
@@ -181,8 +192,17 @@ Vec3 RigidBody::GetPointVelocity(Vec3 worldPoint) const {
     return velocity() + Vec3::Cross(angularVelocity(), worldPoint - worldCenterOfMass());
 }
 
+Vec3 RigidBody::PointVelocityChange(Vec3 impulse, Vec3 worldPoint) const {
+    BodyCore* core = Built();
+    if (!core || isKinematic_ || !impulse.IsFinite() || !worldPoint.IsFinite()) return Vec3{};
+    const btRigidBody& body = core->body();
+    const btVector3 r = ToBt(worldPoint) - body.getCenterOfMassPosition();
+    const btVector3 j = ToBt(impulse);
+    return ToVec3(j * body.getInvMass() + (body.getInvInertiaTensorWorld() * r.cross(j)).cross(r));
+}
+
 bool RigidBody::IsSleeping() const {
-    return core_ && core_->built() && core_->inWorld &&
+    return core_ && core_->built() && core_->simulated() &&
            core_->body().getActivationState() == ISLAND_SLEEPING;
 }
 
@@ -192,8 +212,9 @@ void RigidBody::WakeUp() {
 
 void RigidBody::RefreshReadouts() {
     sleeping_ = IsSleeping();
-    if (core_ && core_->built() && core_->inWorld)
-        worldCenterOfMass_ = ToVec3(core_->body().getCenterOfMassPosition());
+    if (core_ && core_->built() && core_->simulated())
+        worldCenterOfMass_ = core_->host() ? ToVec3(core_->OwnCenterOfMassWorld())
+                                           : ToVec3(core_->body().getCenterOfMassPosition());
 }
 
 // --- forces
@@ -224,8 +245,9 @@ void RigidBody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
     BodyCore* core = Built();
     if (!core) return;
     force = ClampForce(force);
-    const Vec3 com = core->dirty ? worldCenterOfMass() : BuiltCenterOfMass(*core);
-    AccumulateForce(*core, force, ClampForce(Vec3::Cross(worldPoint - com, force)), mode);
+    // About the centre of mass of the Bullet body (a welded assembly's, for a member).
+    const Vec3 com = core->dirty && !core->host() ? worldCenterOfMass() : BuiltCenterOfMass(*core);
+    AccumulateForce(*core, force, ClampForce(Vec3::Cross(worldPoint - com, force)), mode, true);
 }
 
 void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
@@ -243,19 +265,35 @@ void RigidBody::AddRelativeTorque(Vec3 localTorque, ForceMode mode) {
 
 void RigidBody::AccumulateForce(Vec3 force, Vec3 torque, ForceMode mode) {
     if (isKinematic_ || (force == Vec3{} && torque == Vec3{})) return;
-    if (BodyCore* core = Built()) AccumulateForce(*core, force, torque, mode);
+    if (BodyCore* core = Built()) AccumulateForce(*core, force, torque, mode, false);
 }
 
-void RigidBody::AccumulateForce(BodyCore& core, Vec3 force, Vec3 torque, ForceMode mode) {
+void RigidBody::AccumulateForce(BodyCore& core, Vec3 force, Vec3 torque, ForceMode mode,
+                                bool atPoint) {
     if (force == Vec3{} && torque == Vec3{}) return;
     btRigidBody& body = core.body();
+    // A welded member's forces act on its assembly: a force through its own centre of mass
+    // turns the whole about the assembly's; a velocity change is its own mass's share.
+    RigidBody& target = core.host() ? core.host()->owner() : *this;
+    if (core.host()) {
+        const btMatrix3x3 inertia = body.getInvInertiaTensorWorld().inverse();
+        if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) {
+            const bool spinOnly = torque != Vec3{} && !atPoint;
+            torque = spinOnly ? ToVec3(inertia * ToBt(torque)) : torque * mass_;
+            force = force * mass_;
+            mode = mode == ForceMode::Acceleration ? ForceMode::Force : ForceMode::Impulse;
+        }
+        if (!atPoint && force != Vec3{})
+            torque += Vec3::Cross(
+                ToVec3(core.OwnCenterOfMassWorld() - body.getCenterOfMassPosition()), force);
+    }
     switch (mode) {
         case ForceMode::Force:
-            pendingForce_ += force;
-            pendingTorque_ += torque;
+            target.pendingForce_ += force;
+            target.pendingTorque_ += torque;
             break;
         case ForceMode::Acceleration:
-            pendingForce_ += force * mass_;
+            target.pendingForce_ += force * mass_;
             if (torque != Vec3{})
                 pendingTorque_ += ToVec3(body.getInvInertiaTensorWorld().inverse() * ToBt(torque));
             break;
@@ -268,8 +306,8 @@ void RigidBody::AccumulateForce(BodyCore& core, Vec3 force, Vec3 torque, ForceMo
             body.setAngularVelocity(body.getAngularVelocity() + ToBt(torque));
             break;
     }
-    pendingForce_ = ClampForce(pendingForce_);
-    pendingTorque_ = ClampForce(pendingTorque_);
+    target.pendingForce_ = ClampForce(target.pendingForce_);
+    target.pendingTorque_ = ClampForce(target.pendingTorque_);
     if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) {
         // Huge impulses on tiny bodies: cap speeds here too, before the solver sees them.
         btVector3 v = body.getLinearVelocity(), w = body.getAngularVelocity();

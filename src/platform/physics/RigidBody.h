@@ -92,6 +92,9 @@ public:
     void AddRelativeTorque(Vec3 localTorque, ForceMode mode = ForceMode::Force);
     // Velocity of the body's material at a world point (m/s).
     Vec3 GetPointVelocity(Vec3 worldPoint) const;
+    // How much an impulse (N·s) at a world point would change the velocity there (m/s), with
+    // the mass and inertia that move (a welded assembly's whole); zero when not simulated.
+    Vec3 PointVelocityChange(Vec3 impulse, Vec3 worldPoint) const;
 
     bool IsSleeping() const;
     void WakeUp();
@@ -132,7 +135,8 @@ private:
     bool Accept(bool ok, Warned kind, const char* what);
     BodyCore* Built() const;  // builds the body now if it can; null when it is not in a world
     void AccumulateForce(Vec3 force, Vec3 torque, ForceMode mode);
-    void AccumulateForce(BodyCore& core, Vec3 force, Vec3 torque, ForceMode mode);
+    // atPoint: the torque already holds the force's moment about the Bullet body's centre.
+    void AccumulateForce(BodyCore& core, Vec3 force, Vec3 torque, ForceMode mode, bool atPoint);
     static Vec3 BuiltCenterOfMass(const BodyCore& core);
     static Vec3 ClampForce(Vec3 v);
 

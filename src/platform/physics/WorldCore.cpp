@@ -68,6 +68,7 @@ void WorldCore::Register(RigidBody& rb) {
     rb.core_ = std::make_unique<BodyCore>(rb, nextId_++);
     bodies_.push_back(&rb);
     structureDirty_ = true;
+    regroup_ = true;
 }
 
 void WorldCore::Unregister(RigidBody& rb) {
@@ -79,6 +80,7 @@ void WorldCore::Unregister(RigidBody& rb) {
             c->core().owner = nullptr, c->core().role = ColliderCore::Role::None;
     bodies_.erase(it);
     std::erase(sceneOrder_, &rb);
+    regroup_ = true;
     rb.core_.reset();
     rb.world_ = nullptr;
     structureDirty_ = true;
@@ -110,6 +112,7 @@ void WorldCore::Register(Joint& j) {
     if (j.world_ == this) return;
     j.world_ = this;
     joints_.push_back(&j);
+    regroup_ = true;
 }
 
 void WorldCore::Unregister(Joint& j) {
@@ -118,6 +121,7 @@ void WorldCore::Unregister(Joint& j) {
     j.Detach(*this);
     joints_.erase(it);
     j.world_ = nullptr;
+    regroup_ = true;
 }
 
 // --- keeping Bullet in line with the scene
@@ -144,7 +148,8 @@ void WorldCore::FlushBodies() {
             if (c->isActiveAndEnabled() != c->core().live || c->node().parent() != c->core().parent)
                 structureDirty_ = true;
     }
-    if (structureDirty_) Reassign();
+    if (structureDirty_) Reassign(), regroup_ = true;
+    Regroup();
     SyncShapes();
     SyncBodies();
     retired_.clear();
@@ -239,9 +244,19 @@ void WorldCore::SetFilter(btCollisionWorld& world, btCollisionObject& object, in
 }
 
 void WorldCore::SyncBodies() {
+    // A member's changes rebuild its host, which builds the member's frame with its own.
     for (RigidBody* rb : bodies_) {
         BodyCore& core = *rb->core_;
         if (!core.live) continue;
+        if (BodyCore* host = core.host()) {
+            if (core.dirty || !core.built() || core.appliedMass != rb->mass()) host->dirty = true;
+        } else if (!core.members().empty() && core.appliedMass != rb->mass()) {
+            core.dirty = true;
+        }
+    }
+    for (RigidBody* rb : bodies_) {
+        BodyCore& core = *rb->core_;
+        if (!core.live || core.host()) continue;
         if (core.dirty || !core.built()) {
             core.Rebuild(*world_);
         } else if (!rb->isKinematic() && core.NodeMoved()) {
@@ -254,6 +269,13 @@ void WorldCore::SyncBodies() {
             core.ApplyMassProperties();
         }
         Vec3 g = rb->useGravity() ? gravity_ : Vec3{};
+        if (!core.members().empty()) {
+            // Each member falls with its own gravity; the assembly with their mass average.
+            g = g * rb->mass();
+            for (const BodyCore* m : core.members())
+                if (m->owner().useGravity()) g += gravity_ * m->owner().mass();
+            g = g * (1.0f / core.assemblyMass());
+        }
         if (g != core.appliedGravity) {
             body.setGravity(ToBt(g));
             core.appliedGravity = g;
@@ -264,6 +286,81 @@ void WorldCore::SyncBodies() {
             SetFilter(*world_, body, rb->node().layer(), masks_[rb->node().layer()]),
                 core.layer = rb->node().layer();
     }
+    // A member moved by code carries its assembly along.
+    for (RigidBody* rb : bodies_) {
+        BodyCore& core = *rb->core_;
+        if (core.live && core.host() && core.built() && core.NodeMoved()) core.PlaceAtNode();
+    }
+}
+
+void WorldCore::Regroup() {
+    std::vector<std::pair<RigidBody*, RigidBody*>> welds;
+    for (Joint* j : joints_) {
+        RigidBody *a = nullptr, *b = nullptr;
+        if (j->Welds(a, b) && a->world_ == this && b->world_ == this && a->core_->live &&
+            b->core_->live)
+            welds.emplace_back(a, b);
+    }
+    if (!regroup_ && welds == welds_) return;
+    regroup_ = false;
+    welds_ = welds;
+
+    // Welded sets over the live bodies; each set's host is its first body in scene order.
+    const size_t n = sceneOrder_.size();
+    std::vector<size_t> root(n);
+    for (size_t i = 0; i < n; ++i) root[i] = i;
+    auto find = [&](size_t i) {
+        while (root[i] != i) i = root[i] = root[root[i]];
+        return i;
+    };
+    auto indexOf = [&](RigidBody* rb) {
+        return static_cast<size_t>(std::find(sceneOrder_.begin(), sceneOrder_.end(), rb) -
+                                   sceneOrder_.begin());
+    };
+    for (auto [a, b] : welds) {
+        size_t ia = indexOf(a), ib = indexOf(b);
+        if (ia == n || ib == n) continue;
+        ia = find(ia), ib = find(ib);
+        if (ia != ib) root[std::max(ia, ib)] = std::min(ia, ib);
+    }
+    bool same = true;
+    for (RigidBody* rb : bodies_) {
+        const BodyCore& core = *rb->core_;
+        const size_t i = indexOf(rb);
+        const RigidBody* want = i == n || find(i) == i ? nullptr : sceneOrder_[find(i)];
+        if ((core.host() ? &core.host()->owner() : nullptr) != want) same = false;
+    }
+    if (same) return;
+
+    std::vector<Vec3> v(n), w(n);
+    for (size_t i = 0; i < n; ++i) {
+        v[i] = sceneOrder_[i]->velocity();
+        w[i] = sceneOrder_[i]->angularVelocity();
+    }
+    for (RigidBody* rb : bodies_)
+        if (!rb->core_->members().empty()) Dissolve(*rb->core_);
+    std::vector<Vec3> momentum(n);
+    std::vector<float> mass(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t h = find(i);
+        momentum[h] += v[i] * sceneOrder_[i]->mass();
+        mass[h] += sceneOrder_[i]->mass();
+        if (h == i) continue;
+        BodyCore& member = *sceneOrder_[i]->core_;
+        RemoveBody(member);
+        sceneOrder_[h]->core_->AddMember(member);
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (find(i) == i && !sceneOrder_[i]->core_->members().empty())
+            sceneOrder_[i]->core_->CarryVelocity(ToBt(momentum[i] * (1.0f / mass[i])), ToBt(w[i]));
+}
+
+void WorldCore::Dissolve(BodyCore& core) {
+    BodyCore& host = core.host() ? *core.host() : core;
+    DetachJointsOf(host.owner());
+    for (BodyCore* m : host.members()) DetachJointsOf(m->owner());
+    host.ReleaseMembers();
+    regroup_ = true;
 }
 
 void WorldCore::AddBody(BodyCore& core) {
@@ -274,6 +371,7 @@ void WorldCore::AddBody(BodyCore& core) {
 }
 
 void WorldCore::RemoveBody(BodyCore& core) {
+    if (core.welded()) Dissolve(core);
     if (!core.inWorld) return;
     DetachJointsOf(core.owner());
     world_->removeRigidBody(&core.body());
@@ -371,7 +469,7 @@ void WorldCore::Step(float dt) {
     for (RigidBody* rb : bodies_) rb->ClearPending();
     for (RigidBody* rb : sceneOrder_) {
         BodyCore& core = *rb->core_;
-        if (!core.inWorld || rb->isKinematic()) continue;
+        if (!core.simulated() || rb->isKinematic()) continue;
         if (!core.WriteBack() && !warnedBadVelocity_) {
             Log::Warning(Str() << "physics: the pose of '" << rb->node().Path()
                                << "' went bad; it was put back");

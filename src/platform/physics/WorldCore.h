@@ -73,6 +73,10 @@ public:
 
 private:
     void Reassign();
+    // Bodies welded to each other share one Bullet body (see BodyCore): brings the assemblies
+    // in line with the welds that hold now.
+    void Regroup();
+    void Dissolve(BodyCore& core);
     void SyncShapes();
     void SyncBodies();
     void AddBody(BodyCore& core);
@@ -88,11 +92,13 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<DynamicsWorld> world_;
 
-    std::vector<RigidBody*> bodies_;      // registration order
-    std::vector<RigidBody*> sceneOrder_;  // live bodies, parents before children
-    std::vector<Collider*> colliders_;    // registration order
-    std::vector<Collider*> triggers_;     // live triggers
-    std::vector<Joint*> joints_;          // registration order
+    std::vector<RigidBody*> bodies_;                        // registration order
+    std::vector<RigidBody*> sceneOrder_;                    // live bodies, parents before children
+    std::vector<Collider*> colliders_;                      // registration order
+    std::vector<Collider*> triggers_;                       // live triggers
+    std::vector<Joint*> joints_;                            // registration order
+    std::vector<std::pair<RigidBody*, RigidBody*>> welds_;  // as last grouped
+    bool regroup_ = true;
     std::vector<std::unique_ptr<btCollisionShape>> retired_;  // shapes replaced this flush
     TriggerTracker tracker_;
     uint32_t masks_[32];

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/core/Quat.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Scene.h"
+#include "systems/SimpleServo2.h"
+#include "tests/support/SceneFixture.h"
+
+namespace aloft {
+namespace {
+
+constexpr int kFps = 60;
+constexpr float kDt = 1.0f / kFps;
+constexpr float kG = 9.81f;
+
+// Servo offsets in degrees, held from `at` seconds: + raises a trailing edge (up elevator, right
+// aileron up), and + swings the rudder's trailing edge left.
+struct Controls {
+    float elevator = 0.0f;
+    float aileron = 0.0f;  // right aileron up, left down: rolls right
+    float rudder = 0.0f;
+    float at = 0.0f;
+};
+
+struct Start {
+    float speed = 12.0f;  // m/s along the nose
+    Vec3 euler;           // degrees, the aircraft's attitude
+    float height = 100.0f;
+};
+
+struct Flight {
+    float worstWeldMm = 0.0f;
+    float worstWeldDeg = 0.0f;
+    float worstEnergyRise = 0.0f;   // m over any second
+    float worstSpeedExcess = 0.0f;  // m/s above start speed + g t
+    float lowestPart = 1e9f;        // m, lowest node height at any time
+    float endLowestPart = 1e9f;
+    float topSpeed = 0.0f;
+    bool finite = true;
+};
+
+struct Part {
+    SceneNode* node;
+    RigidBody* body;
+    Vec3 position;  // in the fuselage's frame at the start
+    Quat rotation;
+};
+
+void SetServo(Scene& s, const char* path, float offset) {
+    SceneNode* n = s.FindPath(path);
+    ASSERT_NE(nullptr, n) << path;
+    n->GetComponent<SimpleServo2>()->offset = offset;
+}
+
+// The glide-test sailplane started as `start`, flown with `controls` for `seconds`, watched
+// every frame: the parts' poses against the fuselage, the total energy, the speed.
+Flight Fly(const Start& start, const Controls& c, float seconds, bool energyChecked) {
+    test::SceneFixture f;
+    f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/glide-test.json");
+    Scene& s = f.scene();
+    Flight out;
+    SceneNode* root = s.FindPath("Sailplane");
+    SceneNode* fuselage = s.FindPath("Sailplane/Fuselage");
+    EXPECT_TRUE(root && fuselage);
+    if (!root || !fuselage) return out;
+    const Quat attitude = Quat::Euler(start.euler.x, start.euler.y, start.euler.z);
+    root->SetPositionAndRotation(Vec3{0, start.height, 0}, attitude);
+    std::vector<Part> parts;
+    for (RigidBody* rb : s.FindComponents<RigidBody>()) {
+        if (rb->node().parent() != root) continue;
+        rb->SetVelocity(attitude * Vec3{0, 0, start.speed});
+        Part p{&rb->node(), rb, {}, Quat::Identity()};
+        p.position = fuselage->InverseTransformPoint(p.node->position());
+        p.rotation = Quat::Inverse(fuselage->rotation()) * p.node->rotation();
+        parts.push_back(p);
+    }
+    const RigidBody* body = fuselage->GetComponent<RigidBody>();
+
+    std::deque<float> lastSecond;  // energies of the last second of frames
+    const int frames = static_cast<int>(seconds * kFps);
+    for (int i = 0; i < frames; ++i) {
+        if (i == static_cast<int>(c.at * kFps)) {
+            SetServo(s, "Sailplane/Stabiliser/Elevator", c.elevator);
+            SetServo(s, "Sailplane/AileronBay_R/Aileron_R", c.aileron);
+            SetServo(s, "Sailplane/AileronBay_L/Aileron_L", -c.aileron);
+            SetServo(s, "Sailplane/Fin/Rudder", c.rudder);
+        }
+        f.Frames(1, kDt);
+        const float t = static_cast<float>(i + 1) * kDt;
+        const Quat fr = fuselage->rotation();
+        float lowest = 1e9f;
+        for (const Part& p : parts) {
+            const Vec3 expected = fuselage->TransformPoint(p.position);
+            out.worstWeldMm =
+                std::max(out.worstWeldMm, (p.node->position() - expected).Length() * 1000.0f);
+            out.worstWeldDeg =
+                std::max(out.worstWeldDeg, Quat::Angle(fr * p.rotation, p.node->rotation()));
+            lowest = std::min(lowest, p.node->position().y);
+            out.finite =
+                out.finite && p.node->position().IsFinite() && p.body->velocity().IsFinite();
+        }
+        out.lowestPart = std::min(out.lowestPart, lowest);
+        out.endLowestPart = lowest;
+        const float v = body->velocity().Length();
+        out.topSpeed = std::max(out.topSpeed, v);
+        out.worstSpeedExcess = std::max(out.worstSpeedExcess, v - (start.speed + kG * t));
+        const float energy = fuselage->position().y + v * v / (2.0f * kG);
+        if (energyChecked) {
+            for (float e : lastSecond)
+                out.worstEnergyRise = std::max(out.worstEnergyRise, energy - e);
+            lastSecond.push_back(energy);
+            if (lastSecond.size() > kFps) lastSecond.pop_front();
+        }
+        if (!out.finite) break;
+    }
+    return out;
+}
+
+void Report(const std::string& name, const Flight& r) {
+    std::printf(
+        "%-28s weld %8.3f mm %7.3f deg  energy rise %8.3f m  top %8.1f m/s  excess %8.2f"
+        "  lowest %8.2f end %8.2f %s\n",
+        name.c_str(), r.worstWeldMm, r.worstWeldDeg, r.worstEnergyRise, r.topSpeed,
+        r.worstSpeedExcess, r.lowestPart, r.endLowestPart, r.finite ? "" : "NaN");
+}
+
+// Held control inputs from trim, to the limits of the servos' throws: the airframe stays one
+// piece and the simulation makes no energy (still air, no engine).
+TEST(AirframeTest, HeldManoeuvresKeepTheAirframeWholeAndMakeNoEnergy) {
+    struct Case {
+        const char* name;
+        Controls controls;
+        Start start;
+        float seconds;
+    };
+    const Case cases[] = {
+        {"full down 30 s", {-8, 0, 0, 2}, {}, 32},
+        {"full up 5 s", {8, 0, 0, 2}, {}, 7},
+        {"full up, full rudder", {8, 0, 25, 2}, {}, 12},
+        {"spiral, full aileron", {0, 8, 0, 2}, {}, 30},
+        {"60 deg dive, pulled out", {8, 0, 0, 3}, {20, {60, 0, 0}, 150}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Flight r = Fly(c.start, c.controls, c.seconds, true);
+        Report(c.name, r);
+        EXPECT_TRUE(r.finite);
+        EXPECT_LT(r.worstWeldMm, 5.0f);
+        EXPECT_LT(r.worstWeldDeg, 0.5f);
+        EXPECT_LT(r.worstEnergyRise, 1.0f);
+    }
+}
+
+}  // namespace
+}  // namespace aloft
