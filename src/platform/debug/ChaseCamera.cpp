@@ -1,10 +1,12 @@
 #include "platform/debug/ChaseCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
+#include "platform/terrain/TerrainTile.h"
 
 namespace aloft {
 
@@ -41,6 +43,9 @@ void ChaseCamera::onLateFrame() {
         const float share = 1.0f - std::exp(-smoothing * scene().time().deltaTime);
         position = Vec3::Lerp(node().position(), goal, share);
     }
+    const TerrainTile* tile = TerrainTile::TileAt(scene(), position);
+    const float ground = tile ? tile->SampleHeight(position) : 0.0f;
+    position.y = std::max(position.y, ground + groundClearance);
     placed_ = true;
     const Vec3 look = target->position() - position;
     if (look.Length() > kMinLookDistance)
@@ -54,6 +59,7 @@ void ChaseCamera::Reflect(Reflection<ChaseCamera>& r) {
     ALOFT_FIELD(r, distance);
     ALOFT_FIELD(r, height);
     ALOFT_FIELD(r, smoothing);
+    ALOFT_FIELD(r, groundClearance);
     ALOFT_STATE(r, target);
     ALOFT_STATE(r, heading);
     ALOFT_STATE(r, placed);

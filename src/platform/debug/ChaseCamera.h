@@ -23,13 +23,16 @@ class SceneNode;
 // at any frame rate. On the first frame with a target the camera jumps to its place, so the
 // view never sweeps in from wherever the scene put the camera.
 // The horizontal forward is the target's forward with its vertical part removed; while the
-// target points straight up or down the last heading is kept.
+// target points straight up or down the last heading is kept. The camera never goes lower than
+// `groundClearance` above the ground under it (the terrain, or height 0 beyond every tile), so
+// it never looks out from inside a hill at the sky.
 class ChaseCamera : public Component {
 public:
     std::string targetTag = "Aircraft_Player";
     float distance = 8.0f;   // metres behind the target
     float height = 2.0f;     // metres above it
     float smoothing = 3.0f;  // per second; 0 or less: no lag, the camera keeps its place exactly
+    float groundClearance = 1.5f;  // metres above the ground the camera keeps at least
 
     void onStart() override;
     void onLateFrame() override;

@@ -145,6 +145,8 @@ void Engine::Frame(float frameSeconds) {
 void Engine::HandleRequests() {
     SceneRequests requests = scene_->requests();
     scene_->ClearRequests();
+    for (std::string& m : requests.announcements)
+        announcements_.push_back({time_.time, std::move(m)});
     if (requests.quit) quit_ = true;
     int index = requests.loadBuildIndex >= 0 ? requests.loadBuildIndex
                                              : (requests.reload ? scene_->buildIndex() : -1);

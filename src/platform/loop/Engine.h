@@ -47,6 +47,13 @@ public:
     SettingsStore& settings() { return *settings_; }
     bool quitRequested() const { return quit_; }
     int reloadCount() const { return reloadCount_; }
+    // What the scenes of this run announced (Scene::Announce), with the game time of the
+    // frame, across reloads.
+    struct Announcement {
+        double time = 0.0;
+        std::string message;
+    };
+    const std::vector<Announcement>& announcements() const { return announcements_; }
 
     // Scene files by build index; index 0 is the first scene loaded when none is set.
     void SetBuildList(std::vector<std::string> scenes) { buildList_ = std::move(scenes); }
@@ -76,6 +83,7 @@ private:
     bool quit_ = false;
     bool warnedTimeScale_ = false;
     int reloadCount_ = 0;
+    std::vector<Announcement> announcements_;
     std::vector<Component*> hookList_;
 };
 

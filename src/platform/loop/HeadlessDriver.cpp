@@ -218,6 +218,8 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
         out << "\n  objects " << scene.nodeCount() << ", components " << components;
         if (engine.quitRequested()) out << ", quit requested by the scene";
         out << "\n";
+        for (const Engine::Announcement& a : engine.announcements())
+            out << "  at " << a.time << " s: " << a.message << "\n";
         if (stats.any) {
             Vec3 d = stats.last.position - stats.start;
             float horizontal = std::sqrt(d.x * d.x + d.z * d.z);

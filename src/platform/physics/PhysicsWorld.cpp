@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/loop/SceneSystems.h"
 #include "platform/loop/Telemetry.h"
+#include "platform/physics/BodyCore.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/CollisionTag.h"
 #include "platform/physics/DynamicsWorld.h"
@@ -73,6 +74,24 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     hit.node = tag ? tag->node : nullptr;
     hit.body = tag && tag->kind == CollisionTag::Kind::Body ? tag->body : nullptr;
     return true;
+}
+
+float PhysicsWorld::StaticContactImpulse(const RigidBody& body) {
+    const BodyCore* built = body.core();
+    if (!built || !built->inWorld) return 0.0f;
+    const btCollisionObject* self = &built->body();
+    btDispatcher& dispatcher = *core_->dynamics().getDispatcher();
+    float sum = 0.0f;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == self   ? m->getBody1()
+                                         : m->getBody1() == self ? m->getBody0()
+                                                                 : nullptr;
+        if (!other || !other->isStaticObject()) continue;
+        for (int k = 0; k < m->getNumContacts(); ++k)
+            sum += m->getContactPoint(k).getAppliedImpulse();
+    }
+    return sum;
 }
 
 int PhysicsWorld::lastSubsteps() const {

@@ -55,6 +55,10 @@ public:
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,
                  uint32_t layerMask = kAllLayers);
 
+    // Newton-seconds that the body's contacts with static colliders (the ground, walls) pushed
+    // with in the last internal substep: divided by the mass, how much speed they took away.
+    float StaticContactImpulse(const RigidBody& body);
+
     // Internal substeps used by the last fixed step (1 unless spinning hinges needed more).
     int lastSubsteps() const;
 

@@ -27,6 +27,7 @@ struct SceneRequests {
     bool reload = false;
     int loadBuildIndex = -1;  // load another scene of the build list
     bool quit = false;
+    std::vector<std::string> announcements;  // news of the run (a crash, a restart), in order
 };
 
 // Values a scene file sets for the whole scene.
@@ -100,6 +101,9 @@ public:
     void RequestReload() { requests_.reload = true; }
     void RequestLoadScene(int buildIndex) { requests_.loadBuildIndex = buildIndex; }
     void RequestQuit() { requests_.quit = true; }
+    // Tells whoever runs the scene something worth keeping in the run's record (the headless
+    // summary lists it); it outlives a reload that this frame asks for.
+    void Announce(std::string message) { requests_.announcements.push_back(std::move(message)); }
     const SceneRequests& requests() const { return requests_; }
     void ClearRequests() { requests_ = {}; }
 

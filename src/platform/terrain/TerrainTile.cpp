@@ -65,6 +65,8 @@ void TerrainTile::Fail(const std::string& message) const {
 void TerrainTile::Validate() const {
     if (!Finite(size) || !(size.x > 0.0f) || !(size.z > 0.0f) || !(size.y >= 0.0f))
         Fail("size must have x and z above 0 and y at least 0");
+    if (!(edgeBlend >= 0.0f) || !std::isfinite(edgeBlend))
+        Fail("edgeBlend must be a distance of at least 0");
     if (!heightmap.empty()) return;
     auto range = [&](const char* name, double v, double lo, double hi) {
         if (!(v >= lo && v <= hi))
@@ -131,9 +133,29 @@ void TerrainTile::Build() {
     }
     heights_.resize(unit.size());
     for (size_t k = 0; k < unit.size(); ++k) heights_[k] = unit[k] * size.y;
+    BlendEdges();
     auto [lo, hi] = std::minmax_element(heights_.begin(), heights_.end());
     minHeight_ = *lo;
     maxHeight_ = *hi;
+}
+
+void TerrainTile::BlendEdges() {
+    if (!(edgeBlend > 0.0f) || samplesX_ < 2 || samplesZ_ < 2) return;
+    const float dx = size.x / static_cast<float>(samplesX_ - 1),
+                dz = size.z / static_cast<float>(samplesZ_ - 1);
+    auto ramp = [this](float fromEdge) {  // smoothstep: no kink where the blend begins
+        const float t = std::clamp(fromEdge / edgeBlend, 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t);
+    };
+    for (int j = 0; j < samplesZ_; ++j) {
+        const float z = static_cast<float>(j) * dz;
+        const float rz = ramp(std::min(z, size.z - z));
+        for (int i = 0; i < samplesX_; ++i) {
+            const float x = static_cast<float>(i) * dx;
+            heights_[static_cast<size_t>(j) * static_cast<size_t>(samplesX_) +
+                     static_cast<size_t>(i)] *= rz * ramp(std::min(x, size.x - x));
+        }
+    }
 }
 
 Vec3 TerrainTile::origin() const {
@@ -245,6 +267,7 @@ void TerrainTile::Reflect(Reflection<TerrainTile>& r) {
     ALOFT_FIELD(r, flatRadius);
     ALOFT_FIELD(r, flatCenter);
     ALOFT_FIELD(r, flatBlend);
+    ALOFT_FIELD(r, edgeBlend);
     ALOFT_STATE(r, samplesX);
     ALOFT_STATE(r, samplesZ);
     ALOFT_STATE(r, minHeight);

@@ -43,6 +43,9 @@ public:
     float flatRadius = 50.0f;         // metres: level site for a runway or launch; 0 for none
     Vec2 flatCenter{500.0f, 500.0f};  // metres from the tile's corner along x and z
     float flatBlend = 80.0f;          // metres over which the site merges into the hills
+    // Metres over which the ground sinks smoothly to the base at the tile's edges, so it meets
+    // the level plain around it instead of ending in cliffs; 0 keeps the edges as they are.
+    float edgeBlend = 0.0f;
 
     void onLoad() override;
     // Builds the height field if it is not built yet (for tiles made in code). Bad fields or a
@@ -82,6 +85,7 @@ public:
 private:
     [[noreturn]] void Fail(const std::string& message) const;
     void Validate() const;
+    void BlendEdges();
     // Finds the triangle under local (x, z) metres, clamped to the tile: its height above the
     // base and, when asked, its slopes along x and z.
     float LocalHeight(float x, float z, float* slopeX, float* slopeZ) const;

@@ -151,10 +151,11 @@ void GlMeshPass::DrawHorizonGround(const GlView& view, GlProgram& lit) {
     if (!groundPlane_) groundPlane_ = std::make_shared<Mesh>(MeshGen::Plane({1, 1}));
     const GlMeshCache::GpuMesh* gpu = cache_.Get(groundPlane_);
     if (!gpu) return;
-    // A metre under the lowest base: the tiles' outer skirts reach below it, so no seam shows.
+    // At the lowest base, where the plain's collider and the height queries put the ground;
+    // the tiles' outer skirts reach below it, and where a tile lies at the base its depth wins.
     const float side = 2.0f * std::min(view.camera->farClipPlane, 40000.0f);
-    const Mat4 model = Mat4::TRS({view.position.x, base - 1.0f, view.position.z}, Quat::Identity(),
-                                 {side, 1, side});
+    const Mat4 model =
+        Mat4::TRS({view.position.x, base, view.position.z}, Quat::Identity(), {side, 1, side});
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     const Color color = first->material ? first->material->color : kDefaultGrass;
     lit.Set("uModel", model);
@@ -166,9 +167,12 @@ void GlMeshPass::DrawHorizonGround(const GlView& view, GlProgram& lit) {
     lit.Set("uTerrain", 1);
     lit.Set("uSnowLine", 1e9f);
     lit.Set("uReceiveShadows", view.shadowTexel > 0.0f ? 1 : 0);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 4.0f);
     glBindVertexArray(gpu->vao);
     glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void GlMeshPass::DrawShadowCasters(const Mat4& lightViewProjection, GlProgram& depthOnly) {

@@ -1,0 +1,180 @@
+#include "game/CrashMonitor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Text.h"
+
+ALOFT_ENUM_NAMES(aloft::CrashMonitor::FlightState,
+                 {"Flying", aloft::CrashMonitor::FlightState::Flying},
+                 {"Landed", aloft::CrashMonitor::FlightState::Landed},
+                 {"Crashed", aloft::CrashMonitor::FlightState::Crashed});
+
+namespace aloft {
+
+namespace {
+
+// Moving faster than this, an aircraft that touched down is flying again (a bounce, a slide).
+constexpr float kFlyingAgainSpeed = 3.0f;  // m/s
+// A contact within this long counts as touching the ground (contacts come and go on bumps).
+constexpr float kTouchingSeconds = 0.5f;
+
+std::string Fixed1(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+    return buf;
+}
+
+}  // namespace
+
+void CrashMonitor::onStart() {
+    Gather();
+    Show("");
+}
+
+void CrashMonitor::Gather() {
+    parts_.clear();
+    totalMass_ = 0.0f;
+    target_ = scene().FindWithTag(targetTag);
+    SceneNode* target = target_.get();
+    if (!target) {
+        Log::Warning(Str() << "CrashMonitor on '" << node().Path() << "': no active object tagged '"
+                           << targetTag << "'; nothing to watch");
+        return;
+    }
+    SceneNode* root = target;
+    while (root->parent()) root = root->parent();
+    std::vector<SceneNode*> stack{root};
+    while (!stack.empty()) {
+        SceneNode* n = stack.back();
+        stack.pop_back();
+        if (!n->activeInHierarchy()) continue;
+        if (RigidBody* rb = n->GetComponent<RigidBody>(); rb && rb->enabled()) {
+            parts_.push_back({rb, target->InverseTransformPoint(n->position())});
+            totalMass_ += rb->mass();
+        }
+        for (SceneNode* c : n->children()) stack.push_back(c);
+    }
+}
+
+void CrashMonitor::onPhysicsStep() {
+    SceneNode* target = target_.get();
+    if (!target || parts_.empty()) return;
+    const float dt = scene().time().fixedDeltaTime;
+    PhysicsWorld& physics = PhysicsWorld::Of(scene());
+    float impulse = 0.0f, speed = 0.0f, mass = 0.0f;
+    std::string torn;
+    for (const Part& p : parts_) {
+        const RigidBody* rb = p.body.get();
+        if (!rb) {
+            if (torn.empty()) torn = "a part";
+            continue;
+        }
+        impulse += physics.StaticContactImpulse(*rb);
+        speed += rb->velocity().Length() * rb->mass();
+        mass += rb->mass();
+        if (torn.empty() && Vec3::Distance(target->InverseTransformPoint(rb->node().position()),
+                                           p.offset) > tearDistance)
+            torn = "the " + rb->node().name();
+    }
+    speed = mass > 0.0f ? speed / mass : 0.0f;
+    const float before = lastSpeed_;  // the contacts were made in the step that ended now
+    lastSpeed_ = speed;
+    sinceContact_ = impulse > 0.0f ? 0.0f : sinceContact_ + dt;
+    if (state_ == FlightState::Crashed) return;
+
+    const float taken = totalMass_ > 0.0f ? impulse / totalMass_ : 0.0f;
+    if (std::isfinite(taken)) hardestContact_ = std::max(hardestContact_, taken);
+    if (!std::isfinite(taken) || taken > crashSpeed) {
+        Crash("hit the ground at " + Fixed1(std::max(before, speed)) + " m/s");
+        return;
+    }
+    if (!torn.empty()) {
+        Crash(torn + " came off");
+        return;
+    }
+    const bool touching = sinceContact_ < kTouchingSeconds;
+    if (state_ == FlightState::Flying) {
+        restTime_ = touching && speed < restSpeed ? restTime_ + dt : 0.0f;
+        if (restTime_ >= restSeconds) {
+            state_ = FlightState::Landed;
+            scene().Announce("landed (" + target->Path() + ")");
+            Show("Landed. " + restartKey + " flies again");
+        }
+    } else if (state_ == FlightState::Landed && speed > kFlyingAgainSpeed && !touching) {
+        state_ = FlightState::Flying;
+        restTime_ = 0.0f;
+        Show("");
+    }
+}
+
+void CrashMonitor::Crash(std::string cause) {
+    state_ = FlightState::Crashed;
+    cause_ = std::move(cause);
+    crashTime_ = scene().time().time;
+    const SceneNode* target = target_.get();
+    scene().Announce("crash: " + cause_ + " (" + (target ? target->Path() : std::string("?")) +
+                     ")");
+}
+
+void CrashMonitor::onFrame() {
+    if (!restartKey.empty() && scene().input().GetKeyDown(restartKey)) {
+        RestartFlight();
+        return;
+    }
+    if (state_ != FlightState::Crashed) return;
+    const double left = restartDelay - (scene().time().time - crashTime_);
+    if (restartDelay > 0.0f && left <= 0.0) {
+        RestartFlight();
+        return;
+    }
+    std::string text = "Crashed: " + cause_ + ". ";
+    if (restartDelay > 0.0f)
+        text += "Flying again in " + std::to_string(static_cast<int>(std::ceil(left))) + " s (" +
+                restartKey + ": now)";
+    else
+        text += restartKey + " flies again";
+    Show(text);
+}
+
+void CrashMonitor::RestartFlight() {
+    if (restartRequested_) return;  // once: the scene is being replaced
+    restartRequested_ = true;
+    scene().Announce("restart: back at the launch");
+    Show("");
+    scene().RequestReload();
+}
+
+void CrashMonitor::Show(const std::string& text) {
+    if (Text* t = message.get(); t && t->text != text) t->text = text;
+}
+
+void CrashMonitor::Reflect(Reflection<CrashMonitor>& r) {
+    ALOFT_FIELD(r, targetTag);
+    ALOFT_FIELD(r, crashSpeed);
+    ALOFT_FIELD(r, tearDistance);
+    ALOFT_FIELD(r, restartDelay);
+    ALOFT_FIELD(r, restSpeed);
+    ALOFT_FIELD(r, restSeconds);
+    ALOFT_FIELD(r, restartKey);
+    ALOFT_FIELD(r, message);
+    ALOFT_OPERATION(r, RestartFlight);
+    ALOFT_STATE(r, state);
+    ALOFT_STATE(r, cause);
+    ALOFT_STATE(r, crashTime);
+    ALOFT_STATE(r, hardestContact);
+    ALOFT_STATE(r, lastSpeed);
+    ALOFT_STATE(r, restTime);
+    ALOFT_STATE(r, sinceContact);
+}
+
+ALOFT_COMPONENT(CrashMonitor)
+
+}  // namespace aloft
