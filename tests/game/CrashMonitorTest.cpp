@@ -1,0 +1,181 @@
+// The default scene flown as a pilot would: a dive into the hills is a crash that the HUD and
+// the run's record tell, and the flight starts again at the launch (by itself, or at once with
+// the restart key); hands off, the glider lands and stays down; the camera never ends up inside
+// the ground looking at the sky.
+
+#include "game/CrashMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/input/InputBindings.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/terrain/TerrainTile.h"
+#include "platform/ui/Text.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+namespace aloft {
+namespace {
+
+const Vec3 kUpright{0.0f, -1.0f, 0.0f};
+const Vec3 kNoseDown{0.0f, -0.7f, -0.7f};  // the phone's top tipped 45 degrees away
+
+struct DefaultFlight : test::UiFixture {
+    DefaultFlight() {
+        input.SetBindings(
+            InputBindings::FromFile(std::string(ALOFT_SOURCE_DIR) + "/assets/input/bindings.json"));
+        engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/default.json");
+    }
+    CrashMonitor& Monitor() { return Get<CrashMonitor>("Flight"); }
+    SceneNode& Aircraft() { return *scene().FindWithTag("Aircraft_Player"); }
+    std::string Message() { return Get<Text>("HUD/Message").text; }
+    float Ground(Vec3 p) {
+        const TerrainTile* tile = TerrainTile::TileAt(scene(), p);
+        return tile ? tile->SampleHeight(p) : 0.0f;
+    }
+    bool Announced(const std::string& start) const {
+        for (const auto& a : engine.announcements())
+            if (a.message.rfind(start, 0) == 0) return true;
+        return false;
+    }
+    // The chase view: above the ground and looking at the aircraft.
+    void ExpectCameraSeesTheAircraft() {
+        SceneNode& camera = *scene().FindWithTag("MainCamera");
+        const Vec3 at = camera.position();
+        EXPECT_GE(at.y, Ground(at) + 1.0f) << "the camera is in the ground";
+        const Vec3 look = Aircraft().position() - at;
+        if (look.Length() > 0.5f) EXPECT_LT(Vec3::Angle(look, camera.forward()), 2.0f);
+    }
+    // Frames until `done` holds or `seconds` of game time have passed; the seconds taken.
+    template <typename Done>
+    double RunUntil(Done done, double seconds) {
+        const double start = engine.time().time;
+        while (!done() && engine.time().time - start < seconds) Frames(1);
+        return engine.time().time - start;
+    }
+};
+
+TEST(CrashMonitor, ADiveIntoTheHillsIsShownAndTheFlightStartsAgainAtTheLaunch) {
+    DefaultFlight f;
+    const Vec3 launch = f.Aircraft().position();
+    f.Frames(30);
+    EXPECT_EQ(f.Monitor().state(), CrashMonitor::FlightState::Flying);
+    EXPECT_EQ(f.Message(), "");
+
+    f.input.SetAcceleration(kNoseDown);
+    f.RunUntil([&] { return f.Monitor().state() == CrashMonitor::FlightState::Crashed; }, 60);
+    ASSERT_EQ(f.Monitor().state(), CrashMonitor::FlightState::Crashed);
+    EXPECT_EQ(f.Monitor().crashCause().rfind("hit the ground at", 0), 0u);
+    EXPECT_TRUE(f.Announced("crash: hit the ground")) << "the run's record tells the crash";
+    f.input.SetAcceleration(kUpright);
+
+    // The wreck stays in view while the countdown runs.
+    const int reloads = f.engine.reloadCount();
+    const float delay = f.Monitor().restartDelay;
+    f.Frames(2);
+    EXPECT_NE(f.Message().find("Crashed: hit the ground"), std::string::npos) << f.Message();
+    EXPECT_NE(f.Message().find("Backspace"), std::string::npos) << f.Message();
+    const double waited = f.RunUntil(
+        [&] {
+            if (f.engine.reloadCount() != reloads) return true;
+            f.ExpectCameraSeesTheAircraft();
+            return false;
+        },
+        10);
+    EXPECT_NEAR(waited, delay, 0.1);
+    EXPECT_TRUE(f.Announced("restart"));
+
+    // Back at the launch, flying again with nothing on the HUD.
+    EXPECT_LT(Vec3::Distance(f.Aircraft().position(), launch), 1.0f);
+    EXPECT_EQ(f.Monitor().state(), CrashMonitor::FlightState::Flying);
+    EXPECT_EQ(f.Message(), "");
+    f.Frames(300);
+    const RigidBody& body = *f.Aircraft().GetComponent<RigidBody>();
+    EXPECT_GT(body.velocity().Length(), 8.0f);
+    EXPECT_GT(f.Aircraft().position().y, launch.y - 25.0f);
+    EXPECT_EQ(f.Monitor().state(), CrashMonitor::FlightState::Flying);
+    f.ExpectCameraSeesTheAircraft();
+}
+
+TEST(CrashMonitor, TheRestartKeyFliesAgainAtOnceWhetherCrashedOrNot) {
+    for (bool crashFirst : {false, true}) {
+        SCOPED_TRACE(crashFirst ? "after a crash" : "in flight");
+        DefaultFlight f;
+        const Vec3 launch = f.Aircraft().position();
+        if (crashFirst) {
+            f.input.SetAcceleration(kNoseDown);
+            f.RunUntil([&] { return f.Monitor().state() == CrashMonitor::FlightState::Crashed; },
+                       60);
+            ASSERT_EQ(f.Monitor().state(), CrashMonitor::FlightState::Crashed);
+            f.input.SetAcceleration(kUpright);
+        } else {
+            f.Frames(120);
+        }
+        EXPECT_GT(Vec3::Distance(f.Aircraft().position(), launch), 10.0f);
+        const int reloads = f.engine.reloadCount();
+        f.Send([](Input& in) { in.KeyDown("Backspace"); });
+        f.Send([](Input& in) { in.KeyUp("Backspace"); });
+        EXPECT_EQ(f.engine.reloadCount(), reloads + 1) << "one restart per press";
+        EXPECT_LT(Vec3::Distance(f.Aircraft().position(), launch), 1.0f);
+        EXPECT_EQ(f.Monitor().state(), CrashMonitor::FlightState::Flying);
+    }
+}
+
+TEST(CrashMonitor, HandsOffForTenMinutesTheGliderLandsAndStaysDown) {
+    DefaultFlight f;
+    double landedAt = -1.0;
+    Vec3 landedWhere;
+    for (int frame = 0; frame < 600 * 60; ++frame) {
+        f.Frames(1);
+        const Vec3 p = f.Aircraft().position();
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+            << "at " << f.engine.time().time << " s";
+        ASSERT_NE(f.Monitor().state(), CrashMonitor::FlightState::Crashed)
+            << f.Monitor().crashCause() << " at " << f.engine.time().time << " s";
+        if (landedAt < 0.0 && f.Monitor().state() == CrashMonitor::FlightState::Landed) {
+            landedAt = f.engine.time().time;
+            landedWhere = p;
+        }
+    }
+    ASSERT_GT(landedAt, 0.0) << "never landed";
+    const Vec3 end = f.Aircraft().position();
+    EXPECT_EQ(f.Monitor().state(), CrashMonitor::FlightState::Landed);
+    // Bullet's default friction (0.5 on each side, 0.25 combined) lets it creep down a steep
+    // slope at a few centimetres a second: tolerated, but it must not slide off.
+    EXPECT_LT(Vec3::Distance(end, landedWhere), 30.0f) << "slid away after landing";
+    EXPECT_LT(end.y - f.Ground(end), 1.0f) << "on the ground";
+    EXPECT_LT(f.Aircraft().GetComponent<RigidBody>()->velocity().Length(), 0.5f);
+    EXPECT_EQ(f.engine.reloadCount(), 0);
+    EXPECT_NE(f.Message().find("Landed"), std::string::npos);
+    EXPECT_TRUE(f.Announced("landed"));
+}
+
+TEST(CrashMonitor, EverythingDrawnAsGroundIsSolid) {
+    struct Case {
+        const char* where;
+        Vec3 at;
+    };
+    const Case cases[] = {
+        {"in the hills", {150, 0, 400}},
+        {"on the blended edge", {-2900, 0, 700}},
+        {"on the plain beyond the tiles", {5000, 0, -8000}},
+    };
+    DefaultFlight f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        SceneNode& ball = f.scene().CreateNode(std::string("Ball ") + c.where);
+        ball.SetPosition({c.at.x, f.Ground(c.at) + 30.0f, c.at.z});
+        auto& body = ball.AddComponent<RigidBody>();
+        ball.AddComponent<SphereCollider>().radius = 0.5f;
+        body.SetAngularDrag(50.0f);
+        f.Frames(300);
+        const Vec3 p = ball.position();
+        EXPECT_NEAR(p.y - f.Ground(p), 0.5f, 0.1f);
+    }
+}
+
+}  // namespace
+}  // namespace aloft
