@@ -148,5 +148,17 @@ TEST(ChaseCamera, WithoutATargetWarnsOnceAndLeavesTheCameraAlone) {
     ExpectNear(Vec3::Forward(), f.camera->forward());
 }
 
+TEST(ChaseCamera, StaysAboveTheGroundWhenTheTargetLiesOnIt) {
+    // Beyond every terrain tile the ground is at height 0: a wreck lying there, nose down.
+    ChaseFixture f(R"("distance": 6, "height": 0.2, "smoothing": 0, "groundClearance": 1.5)");
+    f.target->SetPosition({10, 0.3f, -20});
+    f.target->SetEulerAngles({80, 30, 0});
+    f.Start();
+    f.Frames(2);
+    EXPECT_NEAR(f.camera->position().y, 1.5f, 1e-4f);
+    f.ExpectLooksAtTarget();
+    EXPECT_LT(f.camera->forward().y, 0.0f) << "looks down at the wreck, not at the sky";
+}
+
 }  // namespace
 }  // namespace aloft

@@ -86,11 +86,12 @@ TEST_F(TerrainTileTest, BadHeightmapsAndFieldsAreLoadErrorsNamingTheFiles) {
     struct Case {
         std::string fields, mentions;
     };
-    for (const Case& c : {Case{R"("heightmap": "missing.png")", "missing.png"},
-                          Case{R"("heightmap": "not_png.png")", "not a PNG"},
-                          Case{R"("heightmap": "rgb16.png")", "3 channels"},
-                          Case{R"("resolution": 1)", "resolution 1 is outside 2..4097"},
-                          Case{R"("size": [100, 10, 0])", "size"}}) {
+    for (const Case& c :
+         {Case{R"("heightmap": "missing.png")", "missing.png"},
+          Case{R"("heightmap": "not_png.png")", "not a PNG"},
+          Case{R"("heightmap": "rgb16.png")", "3 channels"},
+          Case{R"("resolution": 1)", "resolution 1 is outside 2..4097"},
+          Case{R"("size": [100, 10, 0])", "size"}, Case{R"("edgeBlend": -5)", "edgeBlend"}}) {
         LoadTile(c.fields);
         try {
             f.Start();
@@ -102,6 +103,35 @@ TEST_F(TerrainTileTest, BadHeightmapsAndFieldsAreLoadErrorsNamingTheFiles) {
             EXPECT_NE(what.find(c.mentions), std::string::npos) << what;
         }
     }
+}
+
+TEST_F(TerrainTileTest, EdgeBlendSinksTheEdgesOntoTheBaseAndLeavesTheMiddle) {
+    // 41 samples over 400 m: 10 m apart; the blend reaches 100 m in from each edge.
+    TerrainTile& plain = MakeTile({0, 0, 0}, 41, {400, 50, 400});
+    SceneNode& n = f.scene().CreateNode("Blended");
+    auto& blended = n.AddComponent<TerrainTile>();
+    blended.size = plain.size;
+    blended.resolution = 41;
+    blended.flatRadius = 0.0f;
+    blended.edgeBlend = 100.0f;
+    blended.Build();
+    const auto& a = plain.heights();
+    const auto& b = blended.heights();
+    for (int j = 0; j < 41; ++j)
+        for (int i = 0; i < 41; ++i) {
+            const size_t k = static_cast<size_t>(j * 41 + i);
+            const int fromEdge = std::min({i, j, 40 - i, 40 - j});  // in samples
+            if (fromEdge == 0)
+                EXPECT_EQ(b[k], 0.0f) << i << ", " << j;
+            else if (fromEdge >= 10)
+                EXPECT_EQ(b[k], a[k]) << i << ", " << j;
+            else
+                EXPECT_LE(b[k], a[k]) << i << ", " << j;
+        }
+    EXPECT_EQ(blended.minHeight(), 0.0f);
+    // Smooth: half way into the blend, half of the height is kept (smoothstep(0.5) = 0.5).
+    const size_t mid = static_cast<size_t>(20 * 41 + 5);
+    EXPECT_NEAR(b[mid], 0.5f * a[mid], 1e-4f);
 }
 
 TEST_F(TerrainTileTest, EightBitHeightmapLoadsWithAWarning) {
