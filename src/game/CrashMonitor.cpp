@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/core/Log.h"
-#include "platform/input/Input.h"
+#include "platform/devices/Input.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Reflection.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/input/InputBindings.h"
+#include "platform/devices/InputBindings.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/terrain/TerrainTile.h"
