@@ -268,7 +268,10 @@ void FluidEffector3::onPhysicsStep() {
         force += AxisForce(air[k], liftGain, dragGain, k == lAxis ? kCpExtraDrag : 0.0f);
     }
     if (!force.IsFinite()) return;
-    body->AddForceAtPosition(force, cp.IsFinite() ? cp : body->worldCenterOfMass());
+    const Vec3 point = cp.IsFinite() ? cp : body->worldCenterOfMass();
+    // Bounded with the body's other air forces: at extreme dynamic pressure one explicit step
+    // would push the part past the air's velocity and make energy.
+    body->AddFlowForceAtPosition(force, point, body->GetPointVelocity(point) - wind);
 }
 
 Vec3 FluidEffector3::CalcForceOnAxis(Vec3 nrm, float addArea, float liftGain, float dragGain,

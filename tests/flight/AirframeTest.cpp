@@ -58,11 +58,29 @@ void SetServo(Scene& s, const char* path, float offset) {
     n->GetComponent<SimpleServo2>()->offset = offset;
 }
 
-// The glide-test sailplane started as `start`, flown with `controls` for `seconds`, watched
-// every frame: the parts' poses against the fuselage, the total energy, the speed.
-Flight Fly(const Start& start, const Controls& c, float seconds, bool energyChecked) {
+// A bare flat plate of 1 kg with its own aerodynamics, over the ground of the glide test.
+constexpr const char* kPlateScene = R"({
+  "settings": { "fixedStep": 0.02, "gravity": [0, -9.81, 0] },
+  "objects": [
+    { "name": "Ground", "position": [0, -0.5, 0],
+      "components": [ { "type": "BoxCollider", "size": [4000, 1, 4000] } ] },
+    { "name": "Sailplane", "children": [
+      { "name": "Fuselage", "components": [
+        { "type": "RigidBody", "mass": 1 },
+        { "type": "BoxCollider", "size": [2, 0.02, 0.3] },
+        { "type": "MeshRenderer", "mesh": { "box": [2, 0.02, 0.3] } },
+        { "type": "FluidEffector3" } ] } ] } ]
+})";
+
+// The glide-test sailplane (or the plate) started as `start`, flown with `controls` for
+// `seconds`, watched every frame: the parts' poses against the fuselage, the total energy
+// while clear of the ground, the speed.
+Flight Fly(const Start& start, const Controls& c, float seconds, bool plate = false) {
     test::SceneFixture f;
-    f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/glide-test.json");
+    if (plate)
+        f.LoadText(kPlateScene), f.Start();
+    else
+        f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/glide-test.json");
     Scene& s = f.scene();
     Flight out;
     SceneNode* root = s.FindPath("Sailplane");
@@ -85,7 +103,7 @@ Flight Fly(const Start& start, const Controls& c, float seconds, bool energyChec
     std::deque<float> lastSecond;  // energies of the last second of frames
     const int frames = static_cast<int>(seconds * kFps);
     for (int i = 0; i < frames; ++i) {
-        if (i == static_cast<int>(c.at * kFps)) {
+        if (!plate && i == static_cast<int>(c.at * kFps)) {
             SetServo(s, "Sailplane/Stabiliser/Elevator", c.elevator);
             SetServo(s, "Sailplane/AileronBay_R/Aileron_R", c.aileron);
             SetServo(s, "Sailplane/AileronBay_L/Aileron_L", -c.aileron);
@@ -111,12 +129,10 @@ Flight Fly(const Start& start, const Controls& c, float seconds, bool energyChec
         out.topSpeed = std::max(out.topSpeed, v);
         out.worstSpeedExcess = std::max(out.worstSpeedExcess, v - (start.speed + kG * t));
         const float energy = fuselage->position().y + v * v / (2.0f * kG);
-        if (energyChecked) {
-            for (float e : lastSecond)
-                out.worstEnergyRise = std::max(out.worstEnergyRise, energy - e);
-            lastSecond.push_back(energy);
-            if (lastSecond.size() > kFps) lastSecond.pop_front();
-        }
+        if (lowest < 1.0f) lastSecond.clear();  // the ground pushes back
+        for (float e : lastSecond) out.worstEnergyRise = std::max(out.worstEnergyRise, energy - e);
+        lastSecond.push_back(energy);
+        if (lastSecond.size() > kFps) lastSecond.pop_front();
         if (!out.finite) break;
     }
     return out;
@@ -140,20 +156,48 @@ TEST(AirframeTest, HeldManoeuvresKeepTheAirframeWholeAndMakeNoEnergy) {
         float seconds;
     };
     const Case cases[] = {
-        {"full down 30 s", {-8, 0, 0, 2}, {}, 32},
+        {"full down 30 s", {-8, 0, 0, 2}, {12, {}, 3000}, 32},
         {"full up 5 s", {8, 0, 0, 2}, {}, 7},
         {"full up, full rudder", {8, 0, 25, 2}, {}, 12},
-        {"spiral, full aileron", {0, 8, 0, 2}, {}, 30},
-        {"60 deg dive, pulled out", {8, 0, 0, 3}, {20, {60, 0, 0}, 150}, 12},
+        {"spiral, full aileron", {0, 8, 0, 2}, {12, {}, 1000}, 32},
+        {"60 deg dive, pulled out", {8, 0, 0, 3}, {20, {60, 0, 0}, 300}, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Flight r = Fly(c.start, c.controls, c.seconds, true);
+        const Flight r = Fly(c.start, c.controls, c.seconds);
         Report(c.name, r);
         EXPECT_TRUE(r.finite);
         EXPECT_LT(r.worstWeldMm, 5.0f);
         EXPECT_LT(r.worstWeldDeg, 0.5f);
         EXPECT_LT(r.worstEnergyRise, 1.0f);
+    }
+}
+
+// Starts far beyond anything a model reaches: the air only slows the aircraft (one step's
+// impulse never carries a part past the air's velocity), and nothing passes through the
+// ground, not even a start that reaches it within one step. (Height plus speed is no measure
+// here: a tumbling plate spins at 1000 rad/s, and the air trades that spin for speed.)
+TEST(AirframeTest, ExtremeStartsGainNoSpeedAndStayAboveTheGround) {
+    struct Case {
+        const char* name;
+        Start start;
+        bool plate;
+    };
+    const Case cases[] = {
+        {"1000 m/s level", {1000, {0, 0, 0}, 100}, false},
+        {"1000 m/s straight down", {1000, {90, 0, 0}, 100}, false},
+        {"1000 m/s down, 15 m up", {1000, {90, 0, 0}, 15}, false},
+        {"1000 m/s upside down", {1000, {0, 0, 180}, 100}, false},
+        {"bare plate at 1000 m/s", {1000, {10, 0, 0}, 100}, true},
+        {"bare plate, 1000 m/s down", {1000, {80, 0, 0}, 15}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Flight r = Fly(c.start, {}, 8.0f, c.plate);
+        Report(c.name, r);
+        EXPECT_TRUE(r.finite);
+        EXPECT_LT(r.worstSpeedExcess, 0.5f);
+        EXPECT_GT(r.lowestPart, -0.5f);
     }
 }
 

@@ -250,6 +250,55 @@ void RigidBody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
     AccumulateForce(*core, force, ClampForce(Vec3::Cross(worldPoint - com, force)), mode, true);
 }
 
+void RigidBody::AddFlowForceAtPosition(Vec3 force, Vec3 worldPoint, Vec3 relativeVelocity) {
+    if (!Accept(force.IsFinite() && worldPoint.IsFinite(), kWarnForce,
+                "a force or point that is not a finite number was refused"))
+        return;
+    if (isKinematic_) return;
+    BodyCore* core = Built();
+    if (!core) return;
+    force = ClampForce(force);
+    const Vec3 com = core->dirty && !core->host() ? worldCenterOfMass() : BuiltCenterOfMass(*core);
+    const Vec3 torque = ClampForce(Vec3::Cross(worldPoint - com, force));
+    AccumulateForce(*core, force, torque, ForceMode::Force, true);
+    if (force == Vec3{}) return;
+    RigidBody& target = core->host() ? core->host()->owner() : *this;
+    target.flow_.push_back(
+        {force, torque, worldPoint, relativeVelocity.IsFinite() ? relativeVelocity : Vec3{}});
+}
+
+void RigidBody::BoundFlowForces(float stepSeconds) {
+    if (flow_.empty()) return;
+    BodyCore* core = core_.get();
+    if (!core || !core->built() || core->host()) {
+        flow_.clear();
+        return;
+    }
+    const btRigidBody& body = core->body();
+    Vec3 force, torque;
+    for (const FlowForce& f : flow_) force += f.force, torque += f.torque;
+    const btVector3 dv = ToBt(force) * (body.getInvMass() * stepSeconds);
+    const btVector3 dw = body.getInvInertiaTensorWorld() * ToBt(torque) * stepSeconds;
+    // Per point: the change at most the speed through the medium. Over the body: the work
+    // s·Σ J·u plus the explicit step's own ½ s²·(M|Δv|² + Δω·IΔω) at most zero.
+    float scale = 1.0f;
+    btScalar work = 0;
+    for (const FlowForce& f : flow_) {
+        const btVector3 change = dv + dw.cross(ToBt(f.point) - body.getCenterOfMassPosition());
+        const float c = static_cast<float>(change.length());
+        const float speed = f.relativeVelocity.Length();
+        if (c * scale > speed) scale = speed / c;
+        work += ToBt(f.force * stepSeconds).dot(ToBt(f.relativeVelocity));
+    }
+    const btScalar excess = ToBt(force * stepSeconds).dot(dv) + ToBt(torque * stepSeconds).dot(dw);
+    if (excess > 0 && -2 * work < excess * scale)
+        scale = std::max(0.0f, static_cast<float>(-2 * work / excess));
+    flow_.clear();
+    if (scale >= 1.0f) return;
+    pendingForce_ -= force * (1.0f - scale);
+    pendingTorque_ -= torque * (1.0f - scale);
+}
+
 void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
     if (!Accept(torque.IsFinite(), kWarnForce, "a torque that is not a finite number was refused"))
         return;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/core/Quat.h"
 #include "platform/core/Vec3.h"
@@ -90,6 +91,13 @@ public:
     void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
     void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);  // N·m, world
     void AddRelativeTorque(Vec3 localTorque, ForceMode mode = ForceMode::Force);
+    // A force of the air (or any medium) at a world point that moves at `relativeVelocity`
+    // (m/s) through it, over the next physics step. The step scales all such forces on a body
+    // together so that their impulse changes no point's velocity by more than its speed through
+    // the medium, and adds no kinetic energy relative to it: an explicit step would otherwise
+    // overshoot where the medium's hold on a light part outruns the step (very high dynamic
+    // pressure) and make energy. Ordinary flight is far from either bound.
+    void AddFlowForceAtPosition(Vec3 force, Vec3 worldPoint, Vec3 relativeVelocity);
     // Velocity of the body's material at a world point (m/s).
     Vec3 GetPointVelocity(Vec3 worldPoint) const;
     // How much an impulse (N·s) at a world point would change the velocity there (m/s), with
@@ -110,7 +118,12 @@ public:
     // Forces and torques gathered since the last step (world, at the centre of mass).
     Vec3 pendingForce() const { return pendingForce_; }
     Vec3 pendingTorque() const { return pendingTorque_; }
-    void ClearPending() { pendingForce_ = pendingTorque_ = Vec3{}; }
+    void ClearPending() {
+        pendingForce_ = pendingTorque_ = Vec3{};
+        flow_.clear();
+    }
+    // Scales this step's flow forces down to their bound (see AddFlowForceAtPosition).
+    void BoundFlowForces(float stepSeconds);
     Vec3 assignedCenterOfMass() const { return com_; }  // meaningful when centerOfMassSet()
     // Dump values, refreshed after each step.
     void RefreshReadouts();
@@ -152,6 +165,12 @@ private:
     Vec3 velocity_;         // until the body is built
     Vec3 angularVelocity_;  // until the body is built
     Vec3 pendingForce_, pendingTorque_;
+    struct FlowForce {
+        Vec3 force, torque;  // torque about the Bullet body's centre of mass
+        Vec3 point;
+        Vec3 relativeVelocity;
+    };
+    std::vector<FlowForce> flow_;  // this step's, on the body that moves (a welded host)
     uint32_t warned_ = 0;
     // Dump readouts.
     Vec3 worldCenterOfMass_;

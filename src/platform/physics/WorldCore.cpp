@@ -428,6 +428,7 @@ void WorldCore::Step(float dt) {
     lastSubsteps_ = n;
     const float h = dt / static_cast<float>(n);
 
+    for (RigidBody* rb : sceneOrder_) rb->BoundFlowForces(dt);
     for (RigidBody* rb : sceneOrder_) {
         BodyCore& core = *rb->core_;
         if (!rb->isKinematic() || !core.inWorld) continue;
