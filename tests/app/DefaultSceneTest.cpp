@@ -13,6 +13,8 @@
 #include "input/SwipeArea.h"
 #include "input/VirtualJoystick.h"
 #include "platform/devices/InputBindings.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -183,6 +185,25 @@ TEST(DefaultScene, TheCameraChasesTheSailplane) {
     EXPECT_LT(Vec3::Dot(offset, heading), 10.0f);
     EXPECT_NEAR(-offset.y, 1.2f, 0.5f);
     EXPECT_LT(Vec3::Angle(offset, camera->forward()), 0.1f) << "looks at the sailplane";
+}
+
+TEST(DefaultScene, TheBeaconsAreOrangeAllOver) {
+    DefaultScene f;
+    ASSERT_NO_FATAL_FAILURE(f.Load());
+    int renderers = 0;
+    f.scene().ForEachNode([&](SceneNode& n) {
+        for (const SceneNode* p = &n; p; p = p->parent()) {
+            if (p->tag() != "Beacon") continue;
+            if (const auto* r = n.GetComponent<MeshRenderer>()) {
+                ++renderers;
+                ASSERT_NE(r->material, nullptr) << n.Path() << " is drawn in the default grey";
+                EXPECT_GT(r->material->color.r, 0.9f) << n.Path();
+                EXPECT_LT(r->material->color.b, 0.2f) << n.Path();
+            }
+            break;
+        }
+    });
+    EXPECT_GE(renderers, 6) << "three beacons, each a pole and a bulb";
 }
 
 }  // namespace

@@ -123,6 +123,17 @@ TEST_F(WindowedTest, InteractiveRunOpensTheWindowAndStopsAfterItsFrames) {
     EXPECT_EQ(r.out.find("headless"), std::string::npos) << r.out;
 }
 
+TEST_F(WindowedTest, NoSoundDeviceIsOneLineWithoutTheSoundLibrarysProbes) {
+    RequireVideo();
+    // ALSA with a card that does not exist: the sound library's probes fail loudly.
+    RunResult r = Aloft(std::string(kSample) + " --frames 3",
+                        "-u ALSOFT_LOGLEVEL SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=alsa "
+                        "ALSA_CARD=aloft_no_card");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(LineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("no sound device"), std::string::npos) << r.err;
+}
+
 TEST_F(WindowedTest, NoDisplayFallsBackToHeadlessWithOneNotice) {
     RunResult r = Aloft(std::string(kSample) + " --frames 3",
                         "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");

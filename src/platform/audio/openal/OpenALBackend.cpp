@@ -2,9 +2,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -148,9 +152,45 @@ struct OpenALBackend::Impl {
     }
 };
 
+namespace {
+
+// The sound library and the ALSA library under it write every driver they try and fail to
+// standard error (nine lines when there is no sound card), before the one line of ours that
+// says what it means. Their lines are hidden while the device is opened, unless the user asked
+// for the library's log (ALSOFT_LOGLEVEL) to find out why sound fails.
+class QuietStderr {
+public:
+    QuietStderr() {
+        if (std::getenv("ALSOFT_LOGLEVEL")) return;
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ < 0 || null < 0 || dup2(null, STDERR_FILENO) < 0) Restore();
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() { Restore(); }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    int saved_ = -1;
+};
+
+}  // namespace
+
 std::unique_ptr<AudioBackend> OpenALBackend::Create() {
     auto impl = std::make_unique<Impl>();
-    impl->device = alcOpenDevice(nullptr);
+    {
+        QuietStderr quiet;
+        impl->device = alcOpenDevice(nullptr);
+    }
     if (!impl->device) {
         Log::Info(
             "no sound device (no sound server?): sound is off; ALSOFT_DRIVERS=null gives a silent "
