@@ -59,12 +59,13 @@ void BM_FluidEffectorForceStep(benchmark::State& state) {
 }
 BENCHMARK(BM_FluidEffectorForceStep);
 
-void BM_GlideTestHeadless(benchmark::State& state) {
+// A scene flown headless for 60 s an iteration; `realtime` = simulated seconds per second.
+void FlyHeadless(benchmark::State& state, const char* scene, const char* watched) {
     Input input;
     SettingsStore settings = SettingsStore::InMemory();
     constexpr int kFps = 60;
     constexpr int kSeconds = 60;
-    const std::string path = std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/glide-test.json";
+    const std::string path = std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/" + scene;
     double simulated = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -74,13 +75,22 @@ void BM_GlideTestHeadless(benchmark::State& state) {
         for (int i = 0; i < kSeconds * kFps; ++i) engine->Frame(1.0f / kFps);
         simulated += kSeconds;
         state.PauseTiming();  // the teardown is not part of the flight
-        benchmark::DoNotOptimize(engine->scene().FindPath("Sailplane/Fuselage")->position());
+        benchmark::DoNotOptimize(engine->scene().FindPath(watched)->position());
         engine.reset();
         state.ResumeTiming();
     }
     state.counters["realtime"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
+
+void BM_GlideTestHeadless(benchmark::State& state) {
+    FlyHeadless(state, "glide-test.json", "Sailplane/Fuselage");
+}
 BENCHMARK(BM_GlideTestHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Glide20Sailplanes(benchmark::State& state) {
+    FlyHeadless(state, "glide-20.json", "Sailplane01/Fuselage");
+}
+BENCHMARK(BM_Glide20Sailplanes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace aloft

@@ -24,13 +24,14 @@ public:
     FixedJoint();
     ~FixedJoint() override;
 
-    void Sync(WorldCore& world) override;
-    void Detach(WorldCore& world) override;
-    bool Uses(const RigidBody& b) const override;
     bool Welds(RigidBody*& a, RigidBody*& b) const override;
     int SubstepsNeeded(float dt) const override;
 
     static void Reflect(Reflection<FixedJoint>& r);
+
+protected:
+    void Make(WorldCore& world) override;
+    void Reseat() override;
 
 private:
     struct Impl;

@@ -37,79 +37,58 @@ float Clean(float v) {
 }  // namespace
 
 struct HingeJoint::Impl {
-    std::unique_ptr<btHingeConstraint> constraint;
-    BodyCore* a = nullptr;
-    BodyCore* b = nullptr;  // null: the world
-    uint64_t frameA = 0, frameB = 0;
+    explicit Impl(const JointCore& c) : made(&c) {}
+    const JointCore* made;
     Vec3 anchor, axis, connectedAnchor;
     bool autoAnchor = true;
     btQuaternion restRotation;  // this node relative to the connected node when made
     float lastTarget = 0.0f;    // spring target last given, degrees
     bool warned = false;
 
+    btHingeConstraint* constraint() const {
+        return static_cast<btHingeConstraint*>(made->constraint.get());
+    }
     btTransform FrameA() const {
-        return JointFrames::InBody(*a, btTransform(JointFrames::AxisRotation(axis), ToBt(anchor)));
+        return JointFrames::InBody(*made->a,
+                                   btTransform(JointFrames::AxisRotation(axis), ToBt(anchor)));
     }
     btTransform FrameB() const {
         btTransform inNode(restRotation * JointFrames::AxisRotation(axis), ToBt(connectedAnchor));
-        return b ? JointFrames::InBody(*b, inNode) : inNode;
+        return made->b ? JointFrames::InBody(*made->b, inNode) : inNode;
     }
     btVector3 WorldAxis() const {
-        return constraint->getRigidBodyA().getWorldTransform().getBasis() *
-               constraint->getAFrame().getBasis().getColumn(2);
+        return constraint()->getRigidBodyA().getWorldTransform().getBasis() *
+               constraint()->getAFrame().getBasis().getColumn(2);
     }
     // Relative spin about the axis, rad/s, positive as the angle grows.
     btScalar RelativeSpin() const {
-        return (constraint->getRigidBodyA().getAngularVelocity() -
-                constraint->getRigidBodyB().getAngularVelocity())
+        return (constraint()->getRigidBodyA().getAngularVelocity() -
+                constraint()->getRigidBodyB().getAngularVelocity())
             .dot(WorldAxis());
     }
 };
 
-HingeJoint::HingeJoint() : impl_(std::make_unique<Impl>()) {}
+HingeJoint::HingeJoint() : impl_(std::make_unique<Impl>(made())) {}
 
-// The base destructor cannot reach Detach any more: leave the world here.
-HingeJoint::~HingeJoint() {
-    if (world()) world()->Unregister(*this);
+HingeJoint::~HingeJoint() = default;
+
+bool HingeJoint::Changed() const {
+    const Impl& m = *impl_;
+    return m.anchor != anchor || m.axis != JointFrames::UnitAxis(axis) ||
+           m.autoAnchor != autoConfigureConnectedAnchor ||
+           (!autoConfigureConnectedAnchor && m.connectedAnchor != connectedAnchor);
 }
 
-bool HingeJoint::Uses(const RigidBody& body) const {
-    return impl_->constraint && JointFrames::Ties(impl_->a, impl_->b, body);
+void HingeJoint::Reseat() {
+    impl_->constraint()->setFrames(impl_->FrameA(), impl_->FrameB());
 }
 
-void HingeJoint::Detach(WorldCore& world) {
+void HingeJoint::Make(WorldCore&) {
     Impl& m = *impl_;
-    if (m.constraint) world.dynamics().removeConstraint(m.constraint.get());
-    m.constraint.reset();
-    m.a = m.b = nullptr;
-}
-
-void HingeJoint::Sync(WorldCore& world) {
-    BodyCore* b = nullptr;
-    BodyCore* a = Ready(world, b);
-    if (!a) {
-        Detach(world);
-        return;
-    }
-    Impl& m = *impl_;
-    const Vec3 unitAxis = JointFrames::UnitAxis(axis);
-    const bool same = m.constraint && m.a == a && m.b == b && m.anchor == anchor &&
-                      m.axis == unitAxis && m.autoAnchor == autoConfigureConnectedAnchor &&
-                      (autoConfigureConnectedAnchor || m.connectedAnchor == connectedAnchor);
-    if (same) {
-        // A body's frame moved (its centre of mass changed): seat the same hinge again.
-        if (m.frameA != a->frameVersion() || (b && m.frameB != b->frameVersion())) {
-            m.constraint->setFrames(m.FrameA(), m.FrameB());
-            m.frameA = a->frameVersion();
-            m.frameB = b ? b->frameVersion() : 0;
-        }
-        return;
-    }
-    Detach(world);
-    m.a = a;
-    m.b = b;
+    const BodyCore* a = made().a;
+    const BodyCore* b = made().b;
     m.anchor = anchor.IsFinite() ? anchor : Vec3{};
-    m.axis = unitAxis;
+    m.axis = JointFrames::UnitAxis(axis);
     m.autoAnchor = autoConfigureConnectedAnchor;
     const btTransform nodeA = JointFrames::NodePose(a->owner().node());
     const btTransform nodeB =
@@ -118,26 +97,25 @@ void HingeJoint::Sync(WorldCore& world) {
         connectedAnchor = ToVec3(nodeB.invXform(nodeA(ToBt(m.anchor))));
     m.connectedAnchor = connectedAnchor;
     m.restRotation = nodeB.getRotation().inverse() * nodeA.getRotation();
-    m.constraint = std::make_unique<btHingeConstraint>(
-        a->body(), b ? b->body() : btTypedConstraint::getFixedBody(), m.FrameA(), m.FrameB(),
-        false);
-    m.frameA = a->frameVersion();
-    m.frameB = b ? b->frameVersion() : 0;
-    world.dynamics().addConstraint(m.constraint.get(), b != nullptr);
-    RememberConnection();
+    made().constraint = std::make_unique<btHingeConstraint>(
+        made().a->body(), b ? made().b->body() : btTypedConstraint::getFixedBody(), m.FrameA(),
+        m.FrameB(), false);
+}
+
+void HingeJoint::OnMade() {
     AfterStep();
 }
 
 int HingeJoint::SubstepsNeeded(float dt) const {
     const Impl& m = *impl_;
-    if (!m.constraint) return 1;
+    if (!m.constraint()) return 1;
     // Only a body turning about an axis away from its centre of mass loses speed.
-    const btRigidBody& bodyA = m.constraint->getRigidBodyA();
-    const btRigidBody& bodyB = m.constraint->getRigidBodyB();
-    btVector3 pivot = bodyA.getWorldTransform() * m.constraint->getAFrame().getOrigin();
+    const btRigidBody& bodyA = m.constraint()->getRigidBodyA();
+    const btRigidBody& bodyB = m.constraint()->getRigidBodyB();
+    btVector3 pivot = bodyA.getWorldTransform() * m.constraint()->getAFrame().getOrigin();
     btVector3 axisW = m.WorldAxis();
     btScalar lever = (bodyA.getCenterOfMassPosition() - pivot).cross(axisW).length();
-    if (m.b)
+    if (made().b)
         lever = std::max(lever, (bodyB.getCenterOfMassPosition() - pivot).cross(axisW).length());
     if (lever < btScalar(1e-4)) return 1;
     float turn = std::fabs(static_cast<float>(m.RelativeSpin())) * dt;
@@ -148,8 +126,8 @@ int HingeJoint::SubstepsNeeded(float dt) const {
 
 void HingeJoint::BeforeSubstep(float h) {
     Impl& m = *impl_;
-    if (!m.constraint) return;
-    btHingeConstraint& c = *m.constraint;
+    if (!m.constraint()) return;
+    btHingeConstraint& c = *m.constraint();
     btRigidBody& bodyA = c.getRigidBodyA();
     btRigidBody& bodyB = c.getRigidBodyB();
     const Spring s{Clean(spring.spring), Clean(spring.damper), Clean(spring.targetPosition)};
@@ -217,15 +195,15 @@ void HingeJoint::BeforeSubstep(float h) {
     // Joints do not keep bodies awake, but a new target or a driving motor wakes them.
     if (drive || (useSpring && s.targetPosition != m.lastTarget)) {
         bodyA.activate();
-        if (m.b) bodyB.activate();
+        if (made().b) bodyB.activate();
     }
     m.lastTarget = s.targetPosition;
 }
 
 void HingeJoint::AfterStep() {
     const Impl& m = *impl_;
-    if (!m.constraint) return;
-    angle_ = FromBulletRadians(m.constraint->getHingeAngle());
+    if (!m.constraint()) return;
+    angle_ = FromBulletRadians(m.constraint()->getHingeAngle());
     velocity_ = FromBulletRadians(static_cast<float>(m.RelativeSpin()));
 }
 

@@ -54,14 +54,17 @@ public:
     float angle() const { return angle_; }        // degrees
     float velocity() const { return velocity_; }  // degrees per second
 
-    void Sync(WorldCore& world) override;
-    void Detach(WorldCore& world) override;
-    bool Uses(const RigidBody& b) const override;
     int SubstepsNeeded(float dt) const override;
     void BeforeSubstep(float h) override;
     void AfterStep() override;
 
     static void Reflect(Reflection<HingeJoint>& r);
+
+protected:
+    void Make(WorldCore& world) override;
+    void Reseat() override;
+    bool Changed() const override;
+    void OnMade() override;
 
 private:
     struct Impl;

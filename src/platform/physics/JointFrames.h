@@ -2,6 +2,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
+#include <memory>
+
 #include "platform/core/Quat.h"
 #include "platform/core/Vec3.h"
 #include "platform/physics/BodyCore.h"
@@ -9,6 +12,14 @@
 #include "platform/scene/SceneNode.h"
 
 namespace aloft {
+
+// The Bullet side of a joint, owned by the Joint base.
+struct JointCore {
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyCore* a = nullptr;
+    BodyCore* b = nullptr;            // null: the world
+    uint64_t frameA = 0, frameB = 0;  // the bodies' frame versions when seated
+};
 
 // Joint frames: given in a body's node frame (metres, no scale), used in Bullet's body frame.
 struct JointFrames {

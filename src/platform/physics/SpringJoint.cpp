@@ -147,63 +147,42 @@ float Clean(float v) {
 }  // namespace
 
 struct SpringJoint::Impl {
-    std::unique_ptr<SpringRows> link;
-    BodyCore* a = nullptr;
-    BodyCore* b = nullptr;  // null: the world
-    uint64_t frameA = 0, frameB = 0;
+    explicit Impl(const JointCore& c) : made(&c) {}
+    const JointCore* made;
     Vec3 anchor, connectedAnchor;
     bool autoAnchor = true;
-    bool attached = false;
     bool warned = false;
     float lastMin = 0.0f, lastMax = 0.0f;
 
-    void Seat() {
-        link->localA = JointFrames::InBody(*a, btTransform::getIdentity())(ToBt(anchor));
-        link->localB =
+    SpringRows* link() const { return static_cast<SpringRows*>(made->constraint.get()); }
+    void Seat() const {
+        const BodyCore* a = made->a;
+        const BodyCore* b = made->b;
+        link()->localA = JointFrames::InBody(*a, btTransform::getIdentity())(ToBt(anchor));
+        link()->localB =
             b ? JointFrames::InBody(*b, btTransform::getIdentity())(ToBt(connectedAnchor))
               : ToBt(connectedAnchor);
-        frameA = a->frameVersion();
-        frameB = b ? b->frameVersion() : 0;
     }
 };
 
-SpringJoint::SpringJoint() : impl_(std::make_unique<Impl>()) {}
+SpringJoint::SpringJoint() : impl_(std::make_unique<Impl>(made())) {}
 
-// The base destructor cannot reach Detach any more: leave the world here.
-SpringJoint::~SpringJoint() {
-    if (world()) world()->Unregister(*this);
+SpringJoint::~SpringJoint() = default;
+
+bool SpringJoint::Changed() const {
+    const Impl& m = *impl_;
+    return m.anchor != anchor || m.autoAnchor != autoConfigureConnectedAnchor ||
+           (!autoConfigureConnectedAnchor && m.connectedAnchor != connectedAnchor);
 }
 
-bool SpringJoint::Uses(const RigidBody& body) const {
-    return impl_->attached && JointFrames::Ties(impl_->a, impl_->b, body);
+void SpringJoint::Reseat() {
+    impl_->Seat();
 }
 
-void SpringJoint::Detach(WorldCore& world) {
+void SpringJoint::Make(WorldCore&) {
     Impl& m = *impl_;
-    if (m.link) world.dynamics().removeConstraint(m.link.get());
-    m.link.reset();
-    m.a = m.b = nullptr;
-    m.attached = false;
-}
-
-void SpringJoint::Sync(WorldCore& world) {
-    BodyCore* b = nullptr;
-    BodyCore* a = Ready(world, b);
-    if (!a) {
-        Detach(world);
-        return;
-    }
-    Impl& m = *impl_;
-    const bool same = m.attached && m.a == a && m.b == b && m.anchor == anchor &&
-                      m.autoAnchor == autoConfigureConnectedAnchor &&
-                      (autoConfigureConnectedAnchor || m.connectedAnchor == connectedAnchor);
-    if (same) {
-        if (m.frameA != a->frameVersion() || (b && m.frameB != b->frameVersion())) m.Seat();
-        return;
-    }
-    Detach(world);
-    m.a = a;
-    m.b = b;
+    const BodyCore* a = made().a;
+    const BodyCore* b = made().b;
     m.anchor = anchor.IsFinite() ? anchor : Vec3{};
     m.autoAnchor = autoConfigureConnectedAnchor;
     if (autoConfigureConnectedAnchor || !connectedAnchor.IsFinite()) {
@@ -213,18 +192,18 @@ void SpringJoint::Sync(WorldCore& world) {
         connectedAnchor = ToVec3(nodeB.invXform(nodeA(ToBt(m.anchor))));
     }
     m.connectedAnchor = connectedAnchor;
-    m.link =
-        std::make_unique<SpringRows>(a->body(), b ? b->body() : btTypedConstraint::getFixedBody());
+    made().constraint = std::make_unique<SpringRows>(
+        made().a->body(), b ? made().b->body() : btTypedConstraint::getFixedBody());
     m.Seat();
-    world.dynamics().addConstraint(m.link.get(), b != nullptr);
-    m.attached = true;
-    RememberConnection();
-    currentDistance_ = static_cast<float>(m.link->Distance());
+}
+
+void SpringJoint::OnMade() {
+    currentDistance_ = static_cast<float>(impl_->link()->Distance());
 }
 
 void SpringJoint::BeforeSubstep(float h) {
     Impl& m = *impl_;
-    if (!m.attached) return;
+    if (!m.link()) return;
     const float k = std::max(Clean(spring), 0.0f), c = std::max(Clean(damper), 0.0f);
     const float hi = std::max(Clean(maxDistance), 0.0f),
                 lo = std::clamp(Clean(minDistance), 0.0f, hi);
@@ -237,19 +216,19 @@ void SpringJoint::BeforeSubstep(float h) {
     }
     if (hi != m.lastMax || lo != m.lastMin) {
         // A winch paying out or reeling in wakes the line.
-        m.link->getRigidBodyA().activate();
-        m.link->getRigidBodyB().activate();
+        m.link()->getRigidBodyA().activate();
+        m.link()->getRigidBodyB().activate();
         m.lastMax = hi;
         m.lastMin = lo;
     }
-    m.link->Prepare(h, k, c, lo, hi);
+    m.link()->Prepare(h, k, c, lo, hi);
 }
 
 void SpringJoint::AfterStep() {
     const Impl& m = *impl_;
-    if (!m.attached) return;
-    currentDistance_ = static_cast<float>(m.link->Distance());
-    currentForce_ = static_cast<float>(m.link->Pull());
+    if (!m.link()) return;
+    currentDistance_ = static_cast<float>(m.link()->Distance());
+    currentForce_ = static_cast<float>(m.link()->Pull());
 }
 
 void SpringJoint::Reflect(Reflection<SpringJoint>& r) {

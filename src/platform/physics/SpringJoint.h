@@ -30,13 +30,16 @@ public:
     float currentDistance() const { return currentDistance_; }  // metres, after the last step
     float currentForce() const { return currentForce_; }        // N pulling, last substep
 
-    void Sync(WorldCore& world) override;
-    void Detach(WorldCore& world) override;
-    bool Uses(const RigidBody& b) const override;
     void BeforeSubstep(float h) override;
     void AfterStep() override;
 
     static void Reflect(Reflection<SpringJoint>& r);
+
+protected:
+    void Make(WorldCore& world) override;
+    void Reseat() override;
+    bool Changed() const override;
+    void OnMade() override;
 
 private:
     struct Impl;
