@@ -44,6 +44,22 @@ Handle<InputManager> InputManager::Instance;
 // A channel outside 1..6 is the caller's fault (an actuator's tuning names a channel that does not
 // exist); it throws rather than reading past the arrays or quietly giving 0, so the bad tuning
 // shows at once.
+float InputManager::ReadChannel(int channel) {
+    InputManager* manager = Instance.get();
+    if (!manager) return 0.0f;
+    const float value = manager->GetChannel(channel);  // throws for a bad number first
+    const size_t i = static_cast<size_t>(channel - 1);
+    manager->lastRead_[i] = manager->scene().time().time;
+    manager->everRead_[i] = true;
+    return value;
+}
+
+bool InputManager::ChannelInUse(int channel) const {
+    if (channel < 1 || channel > numOfChannels) return false;
+    const size_t i = static_cast<size_t>(channel - 1);
+    return everRead_[i] && scene().time().time - lastRead_[i] <= kInUseSeconds;
+}
+
 float InputManager::GetChannel(int channel) const {
     if (channel < 1 || channel > numOfChannels)
         throw std::out_of_range("input channel " + std::to_string(channel) + " is outside 1.." +

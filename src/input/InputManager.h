@@ -51,11 +51,14 @@ public:
 
     // Channel 1..6. Throws std::out_of_range for any other number.
     float GetChannel(int channel) const;
-    // What an actuator reads: Instance's channel, or 0 while no manager has started.
-    static float ReadChannel(int channel) {
-        const InputManager* manager = Instance.get();
-        return manager ? manager->GetChannel(channel) : 0.0f;
-    }
+    // What an actuator reads: Instance's channel, or 0 while no manager has started. The read
+    // is noted, so the HUD can tell a control that drives something from one that drives nothing
+    // (a throttle on a glider).
+    static float ReadChannel(int channel);
+    // Something has read the channel through ReadChannel within the last kInUseSeconds of game
+    // time (while the game is paused: since the last time it ran).
+    bool ChannelInUse(int channel) const;
+    static constexpr float kInUseSeconds = 0.5f;
 
     // Bound to UI controls.
     void ThrottleSliderInput(float input);
@@ -73,6 +76,9 @@ private:
     void InitUI();
     void SetAccInputs();
     void RudderSlider();
+
+    std::array<double, numOfChannels> lastRead_{};  // game time of the last ReadChannel
+    std::array<bool, numOfChannels> everRead_{};
 };
 
 }  // namespace aloft

@@ -20,7 +20,8 @@ void SliderAxis::onStart() {
 
 void SliderAxis::onFrame() {
     const Input& input = scene().input();
-    if (!slider_ || axis.empty() || !input.HasAxis(axis)) return;
+    // An inactive slider (greyed out) takes no keys either.
+    if (!slider_ || !slider_->IsInteractable() || axis.empty() || !input.HasAxis(axis)) return;
     const float v = input.GetAxis(axis);
     const float halfRange = (slider_->maxValue - slider_->minValue) * 0.5f;
     if (mode == Mode::Rate) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 
+#include "input/ChannelGate.h"
 #include "input/InputManager.h"
 #include "input/RudderStick.h"
 #include "input/SwipeArea.h"
@@ -62,6 +64,11 @@ struct DefaultScene : test::UiFixture {
     }
 };
 
+// Reads the throttle channel every frame, as an engine would.
+struct ThrottleReader : Component {
+    void onFrame() override { InputManager::ReadChannel(3); }
+};
+
 TEST(DefaultScene, ThePilotOwnsTheChannelsAndTheHudSlidersHaveTheRangesItExpects) {
     DefaultScene f;
     ASSERT_NO_FATAL_FAILURE(f.Load());
@@ -93,16 +100,82 @@ TEST(DefaultScene, ThePilotOwnsTheChannelsAndTheHudSlidersHaveTheRangesItExpects
     EXPECT_EQ(f.Get<Text>("HUD/TiltPanel/TiltSensValue").text, "50%");
     EXPECT_FLOAT_EQ(f.pilot->mobileInputSensitivity, 1.5f);
 
+    // The spare stick is hidden until an aircraft reads it; shown, it works.
+    SceneNode& spare = f.Node("HUD/Joystick");
+    EXPECT_FALSE(spare.activeInHierarchy());
+    spare.SetActive(true);
+    f.Frames(1);
     auto& stick = f.Get<VirtualJoystick>("HUD/Joystick");
     EXPECT_TRUE(stick.getInput);
     EXPECT_NE(stick.stick.get(), nullptr) << "the joystick found its \"Stick\" image";
+}
+
+TEST(DefaultScene, TheThrottleIsGreyedOutUntilSomethingReadsItsChannel) {
+    DefaultScene f;
+    ASSERT_NO_FATAL_FAILURE(f.Load());
+    auto& gate = f.Get<ChannelGate>("HUD/Throttle");
+    auto& label = f.Get<Text>("HUD/Throttle/Label");
+    const Box throttle = f.BoxOf("HUD/Throttle");
+    const Vec2 top{throttle.Centre().x, throttle.max.y - 2};
+
+    // The sailplane has no engine: neither a press nor W moves the throttle.
+    EXPECT_FALSE(gate.active());
+    EXPECT_EQ(label.text, "Throttle (no engine)");
+    EXPECT_LT(f.Get<Image>("HUD/Throttle/Handle Area/Handle").color.a, 0.5f) << "greyed out";
+    f.PointerDown(top);
+    f.PointerUp(top);
+    f.Key("W", true);
+    f.Frames(30);
+    f.Key("W", false);
+    EXPECT_EQ(f.Channel(3), -1.0f);
+
+    // Something that reads channel 3 brings it to life.
+    f.scene().CreateNode("Engine").AddComponent<ThrottleReader>();
+    f.Frames(2);
+    EXPECT_TRUE(gate.active());
+    EXPECT_EQ(label.text, "Throttle");
+    EXPECT_EQ(f.Get<Image>("HUD/Throttle/Handle Area/Handle").color.a, 1.0f);
+    f.PointerDown(top);
+    f.PointerUp(top);
+    EXPECT_GT(f.Channel(3), 0.9f);
+}
+
+TEST(DefaultScene, TheTiltViewShowsTheTiltAndCalibrateSaysItTookIt) {
+    DefaultScene f;
+    ASSERT_NO_FATAL_FAILURE(f.Load());
+    auto& dot = f.Get<RectTransform>("HUD/TiltView/Pad/Dot");
+    auto& readout = f.Get<Text>("HUD/TiltView/Readout");
+    auto& hint = f.Get<Text>("HUD/TiltPanel/CalibrateHint");
+    const std::string hintText = hint.text;
+    EXPECT_EQ(dot.anchoredPosition, Vec2(0, 0));
+    EXPECT_EQ(readout.text, "roll 0\u00b0  pitch 0\u00b0");
+
+    // Rolled 15 degrees right and tipped 15 degrees back (nose up): the dot goes right and down.
+    const float r = 15.0f / 57.2957795f;
+    f.input.SetAcceleration(
+        {std::sin(r), -std::cos(r) * std::cos(-r), -std::cos(r) * std::sin(-r)});
+    f.Frames(1);
+    EXPECT_GT(dot.anchoredPosition.x, 5.0f);
+    EXPECT_LT(dot.anchoredPosition.y, -5.0f);
+    EXPECT_EQ(readout.text, "roll 15\u00b0  pitch -15\u00b0");
+
+    // Calibrate: this tilt is level now, and the HUD says so for a moment.
+    f.Click(f.BoxOf("HUD/TiltPanel/Calibrate").Centre());
+    f.Frames(1);
+    EXPECT_EQ(hint.text, "Level set");
+    EXPECT_NEAR(dot.anchoredPosition.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(dot.anchoredPosition.y, 0.0f, 1e-3f);
+    f.Frames(150);
+    EXPECT_EQ(hint.text, hintText);
 }
 
 TEST(DefaultScene, PointerAndKeysWorkTheHudControls) {
     DefaultScene f;
     ASSERT_NO_FATAL_FAILURE(f.Load());
 
-    // A press near the throttle's top edge opens it.
+    // With an engine to read it, a press near the throttle's top edge opens it.
+    f.scene().CreateNode("Engine").AddComponent<ThrottleReader>();
+    f.Frames(2);
     const Box throttle = f.BoxOf("HUD/Throttle");
     f.PointerDown({throttle.Centre().x, throttle.max.y - 2});
     f.PointerUp({throttle.Centre().x, throttle.max.y - 2});
@@ -146,7 +219,7 @@ TEST(DefaultScene, PointerAndKeysWorkTheHudControls) {
 TEST(DefaultScene, TheHudFitsLandscapeScreensWithoutOverlaps) {
     const Vec2 screens[] = {{1280, 720}, {2340, 1080}, {800, 480}};
     const std::string controls[] = {"HUD/Swipe",     "HUD/Throttle", "HUD/Rudder", "HUD/Joystick",
-                                    "HUD/TiltPanel", "HUD/Title",    "HUD/Hint"};
+                                    "HUD/TiltPanel", "HUD/TiltView", "HUD/Title",  "HUD/Hint"};
     for (Vec2 screen : screens) {
         SCOPED_TRACE(std::to_string(screen.x) + " x " + std::to_string(screen.y));
         DefaultScene f;
