@@ -9,6 +9,7 @@ so it runs anywhere Python 3 does.
     scripts/plot_telemetry.py glide.csv glide.png
     scripts/plot_telemetry.py glide.csv pitch.png --columns pitch,bank
     scripts/plot_telemetry.py turn.csv turn.png --columns heading,bank --unwrap heading
+    scripts/plot_telemetry.py polar.csv polar.png --x elevator --columns speed,sink --points
 """
 
 import argparse
@@ -70,6 +71,7 @@ UNITS = {
     "time": "S", "x": "M", "y": "M", "z": "M", "vx": "M/S", "vy": "M/S", "vz": "M/S",
     "airspeed": "M/S", "height_agl": "M", "vertical_speed": "M/S", "heading": "DEG",
     "pitch": "DEG", "bank": "DEG", "wind_x": "M/S", "wind_y": "M/S", "wind_z": "M/S",
+    "elevator": "DEG", "speed": "M/S", "sink": "M/S",
 }
 
 WHITE = (255, 255, 255)
@@ -164,23 +166,23 @@ def label(value, step):
     return "0" if float(s) == 0 else s
 
 
-def read_columns(path, names):
+def read_columns(path, names, x="time"):
     with open(path, newline="") as f:
         rows = list(csv.reader(f))
     if not rows:
         sys.exit(f"plot_telemetry: {path}: empty file")
     header = rows[0]
-    missing = [n for n in ["time"] + names if n not in header]
+    missing = [n for n in [x] + names if n not in header]
     if missing:
         sys.exit(f"plot_telemetry: {path}: no column {', '.join(missing)}")
-    index = {n: header.index(n) for n in ["time"] + names}
+    index = {n: header.index(n) for n in [x] + names}
     data = {n: [] for n in index}
     for row in rows[1:]:
         if len(row) < len(header):
             continue
         for n, i in index.items():
             data[n].append(float(row[i]))
-    if len(data["time"]) < 2:
+    if len(data[x]) < 2:
         sys.exit(f"plot_telemetry: {path}: fewer than two rows")
     return data
 
@@ -196,11 +198,11 @@ def unwrap(values):
     return out
 
 
-def plot(data, names, width, panel_height):
+def plot(data, names, width, panel_height, x="time", marks=False):
     left, right, top, gap, bottom = 90, 30, 16, 58, 56
     height = top + len(names) * (panel_height + gap) - gap + bottom
     c = Canvas(width, height)
-    t = data["time"]
+    t = data[x]
     x_ticks, x_step = nice_ticks(t[0], t[-1], 10)
     t0, t1 = x_ticks[0], x_ticks[-1]
     pw = width - left - right
@@ -239,10 +241,15 @@ def plot(data, names, width, panel_height):
         points = [(px(a), py(b)) for a, b in zip(t, values)]
         for (xa, ya), (xb, yb) in zip(points, points[1:]):
             c.line(xa, ya, xb, yb, colour)
+        if marks:
+            for xa, ya in points:
+                c.rect(xa - 3, ya - 3, xa + 4, ya + 4, colour)
         for v in x_ticks:
             s = label(v, x_step)
             c.text(px(v) - text_width(s) // 2, y0 + ph + 10, s)
-    c.text(left + pw // 2 - text_width("TIME (S)") // 2, height - 24, "TIME (S)")
+    unit = UNITS.get(x)
+    title = (x.replace("_", " ") + (f" ({unit})" if unit else "")).upper()
+    c.text(left + pw // 2 - text_width(title) // 2, height - 24, title)
     return c
 
 
@@ -257,14 +264,18 @@ def main():
     p.add_argument("--unwrap", default="",
                    help="comma-separated angle columns (degrees) to plot as continuous angles, "
                         "e.g. heading")
+    p.add_argument("--x", default="time",
+                   help="the column along the horizontal axis, in increasing order "
+                        "(default: %(default)s), e.g. elevator for a polar")
+    p.add_argument("--points", action="store_true", help="mark every row with a dot")
     args = p.parse_args()
     names = [n.strip() for n in args.columns.split(",") if n.strip()]
-    data = read_columns(args.csv, names)
+    data = read_columns(args.csv, names, args.x)
     for n in (n.strip() for n in args.unwrap.split(",") if n.strip()):
         if n not in data:
             sys.exit(f"plot_telemetry: --unwrap {n}: not among the plotted columns")
         data[n] = unwrap(data[n])
-    image = plot(data, names, args.width, args.panel_height)
+    image = plot(data, names, args.width, args.panel_height, args.x, args.points)
     with open(args.png, "wb") as f:
         f.write(image.png())
 

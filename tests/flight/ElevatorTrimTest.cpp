@@ -56,8 +56,8 @@ Glide FlyWithElevator(float degreesTrailingEdgeUp) {
 
 // A pilot's expectation: up elevator trims slower, down elevator faster, and more deflection
 // moves the trim further. The deflection changes the tail's lift only through the tilt of its
-// summed normal. Measured (mean m/s over seconds 20-40): -4 deg 16.4, 0 deg 12.3, +4 deg 10.3,
-// +6 deg 9.5; at +8 deg the wing stalls and the mean speed rises again (sink 2.2 m/s).
+// summed normal. Measured (mean m/s over seconds 20-40): -4 deg 13.0, 0 deg 9.7, +4 deg 8.0,
+// +6 deg 7.7 (the full polar is SailplanePolarTest's).
 TEST(ElevatorTrimTest, UpElevatorTrimsSlowerDownElevatorFaster) {
     const Glide down = FlyWithElevator(-4.0f);
     const Glide neutral = FlyWithElevator(0.0f);

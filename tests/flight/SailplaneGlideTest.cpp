@@ -12,9 +12,9 @@
 namespace aloft {
 namespace {
 
-// The sailplane template released level at 100 m and 12 m/s in still air. It trims into a
-// straight glide with a gentle phugoid (period about 8 s), so the glide is measured as an
-// average over several periods after the launch has settled.
+// The sailplane template released level at 100 m and 10 m/s in still air. It trims into a
+// straight glide at about 9.7 m/s after a small phugoid (period about 4 s), so the glide is
+// measured as an average over several periods after the launch has settled.
 TEST(SailplaneGlideTest, SettlesIntoASteadyStraightGlide) {
     test::SceneFixture f;
     f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/glide-test.json");
@@ -24,9 +24,14 @@ TEST(SailplaneGlideTest, SettlesIntoASteadyStraightGlide) {
     // Fuselage, wing, the two aileron bays, stabiliser and fin.
     EXPECT_EQ(6u, s.FindComponents<FluidEffector3>().size());
 
+    // A 2 m model's mass and wing loading: 0.75 kg on the wing and the aileron bays' 0.37 m2.
     float mass = 0.0f;
     for (const RigidBody* rb : s.FindComponents<RigidBody>()) mass += rb->mass();
-    EXPECT_NEAR(1.4f, mass, 0.05f);
+    EXPECT_NEAR(0.75f, mass, 0.05f);
+    float wingArea = 0.0f;
+    for (const char* part : {"Sailplane/Wing", "Sailplane/AileronBay_L", "Sailplane/AileronBay_R"})
+        wingArea += s.FindPath(part)->GetComponent<FluidEffector3>()->surfaceArea[1];
+    EXPECT_NEAR(2.0f, mass / wingArea, 0.2f) << "kg/m2";
 
     constexpr float kDt = 1.0f / 60.0f;
     f.Frames(600, kDt);  // 10 s: the launch transient
@@ -45,13 +50,13 @@ TEST(SailplaneGlideTest, SettlesIntoASteadyStraightGlide) {
     EXPECT_LT(sink, 1.5f);
     EXPECT_GT(end.y, 20.0f);  // still flying, far from the ground
     // Straight: no turn, no bank, no sideslip drift.
-    EXPECT_NEAR(0.0f, end.x, 0.5f);
+    EXPECT_LT(std::fabs(end.x), 0.01f * end.z);  // under 0.6 degrees off line
     const Vec3 euler = fuselage->eulerAngles();
     EXPECT_NEAR(0.0f, test::Wrap180(euler.y), 2.0f);
     EXPECT_NEAR(0.0f, test::Wrap180(euler.z), 2.0f);
     const float speed = fuselage->GetComponent<RigidBody>()->velocity().Length();
-    EXPECT_GT(speed, 9.0f);
-    EXPECT_LT(speed, 16.0f);
+    EXPECT_GT(speed, 8.0f);
+    EXPECT_LT(speed, 12.0f);
 }
 
 }  // namespace
