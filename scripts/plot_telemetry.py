@@ -198,11 +198,11 @@ def unwrap(values):
     return out
 
 
-def plot(data, names, width, panel_height, x="time", marks=False):
+def plot(data, names, width, panel_height, x_name="time", marks=False):
     left, right, top, gap, bottom = 90, 30, 16, 58, 56
     height = top + len(names) * (panel_height + gap) - gap + bottom
     c = Canvas(width, height)
-    t = data[x]
+    t = data[x_name]
     x_ticks, x_step = nice_ticks(t[0], t[-1], 10)
     t0, t1 = x_ticks[0], x_ticks[-1]
     pw = width - left - right
@@ -247,8 +247,8 @@ def plot(data, names, width, panel_height, x="time", marks=False):
         for v in x_ticks:
             s = label(v, x_step)
             c.text(px(v) - text_width(s) // 2, y0 + ph + 10, s)
-    unit = UNITS.get(x)
-    title = (x.replace("_", " ") + (f" ({unit})" if unit else "")).upper()
+    unit = UNITS.get(x_name)
+    title = (x_name.replace("_", " ") + (f" ({unit})" if unit else "")).upper()
     c.text(left + pw // 2 - text_width(title) // 2, height - 24, title)
     return c
 

@@ -50,7 +50,7 @@ TEST(SailplaneGlideTest, SettlesIntoASteadyStraightGlide) {
     EXPECT_LT(sink, 1.5f);
     EXPECT_GT(end.y, 20.0f);  // still flying, far from the ground
     // Straight: no turn, no bank, no sideslip drift.
-    EXPECT_LT(std::fabs(end.x), 0.01f * end.z);  // under 0.6 degrees off line
+    EXPECT_NEAR(0.0f, end.x, 0.5f);
     const Vec3 euler = fuselage->eulerAngles();
     EXPECT_NEAR(0.0f, test::Wrap180(euler.y), 2.0f);
     EXPECT_NEAR(0.0f, test::Wrap180(euler.z), 2.0f);
