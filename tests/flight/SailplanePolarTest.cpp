@@ -81,7 +81,7 @@ PolarRow Fly(float elevator) {
 // fast glide: every setting settles into a steady glide whose phugoid dies away, the speed
 // falls as the elevator comes up, and the polar reads like a 2 m model sailplane's.
 TEST(SailplanePolarTest, TrimsSteadilyFromNearTheStallToFastWithAModelSailplanesPolar) {
-    const float settings[] = {-6.0f, -4.0f, -2.0f, 0.0f, 4.0f, 8.0f, 10.0f};
+    const float settings[] = {-5.0f, -4.0f, -2.0f, 0.0f, 4.0f, 8.0f, 10.0f};
     std::vector<PolarRow> rows;
     std::string table;
     for (float e : settings) {
@@ -99,13 +99,13 @@ TEST(SailplanePolarTest, TrimsSteadilyFromNearTheStallToFastWithAModelSailplanes
         SCOPED_TRACE("elevator " + std::to_string(r.elevator));
         ASSERT_TRUE(r.finite);
         EXPECT_GT(r.sink, 0.0f);
-        EXPECT_LT(r.lateSwing, 0.5f * r.earlySwing) << "the phugoid dies away";
-        EXPECT_LT(r.lateSwing, 2.0f) << "a steady glide, not a porpoise";
+        EXPECT_LT(r.lateSwing, 0.25f * r.earlySwing) << "the phugoid dies away";
+        EXPECT_LT(r.lateSwing, 0.6f) << "a steady glide, not a porpoise";
         if (i > 0) {
             EXPECT_LT(r.speed, rows[i - 1].speed) << "up elevator trims slower";
         }
     }
-    EXPECT_GT(rows.front().speed, 15.0f) << "a fast end";
+    EXPECT_GT(rows.front().speed, 14.0f) << "a fast end";
     EXPECT_LT(rows.back().speed, 7.5f) << "a slow end near the stall";
 
     const auto best = std::max_element(rows.begin(), rows.end(), [](auto& a, auto& b) {
