@@ -252,7 +252,7 @@ TEST(DefaultScene, TheCameraChasesTheSailplane) {
     heading.y = 0.0f;
     heading = heading.Normalized();
     const Vec3 offset = fuselage->position() - camera->position();
-    // 5 m behind plus the lag of a 12 m/s glide (speed / smoothing, 3 m), 1.2 m above plus a
+    // 5 m behind plus the lag of a 10 m/s glide (speed / smoothing, 2.5 m), 1.2 m above plus a
     // little of the sink.
     EXPECT_GT(Vec3::Dot(offset, heading), 6.5f);
     EXPECT_LT(Vec3::Dot(offset, heading), 10.0f);

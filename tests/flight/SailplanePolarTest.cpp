@@ -8,6 +8,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
 #include "systems/SimpleServo2.h"
+#include "tests/support/Angles.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
@@ -31,8 +32,7 @@ float Swing(const std::vector<float>& v, size_t from, size_t to) {
 // The sailplane template launched level at 400 m (high enough for two minutes of the fastest
 // glide) at its template speed, with its elevator servo trimmed before the first frame. The
 // launch is off the new trim, so every row starts with a phugoid whose swing must die away.
-PolarRow Fly(float elevator) {
-    test::SceneFixture f;
+void LoadHigh(test::SceneFixture& f) {
     f.LoadText(R"({
       "settings": { "fixedStep": 0.02, "gravity": [0, -9.81, 0] },
       "objects": [
@@ -42,6 +42,11 @@ PolarRow Fly(float elevator) {
       ] })",
                std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/polar.json");
     f.Start();
+}
+
+PolarRow Fly(float elevator) {
+    test::SceneFixture f;
+    LoadHigh(f);
     PolarRow row;
     row.elevator = elevator;
     SceneNode* fuselage = f.scene().FindPath("Sailplane/Fuselage");
@@ -118,6 +123,54 @@ TEST(SailplanePolarTest, TrimsSteadilyFromNearTheStallToFastWithAModelSailplanes
     const auto minSink = std::min_element(
         rows.begin(), rows.end(), [](auto& a, auto& b) { return a.sink < b.sink; });
     EXPECT_LT(minSink->sink, 0.45f);
+}
+
+// A hard pull from the neutral trim, twice the stick's throw: the nose rises, the speed bleeds
+// away, the wing stalls and the nose drops through the horizon (the stall breaks); released,
+// the sailplane dives out and is back in its glide within seconds, wings level.
+TEST(SailplanePolarTest, AHardPullStallsAndTheGlideComesBackWhenReleased) {
+    test::SceneFixture f;
+    LoadHigh(f);
+    SceneNode* fuselage = f.scene().FindPath("Sailplane/Fuselage");
+    SceneNode* surface = f.scene().FindPath("Sailplane/Stabiliser/Elevator");
+    ASSERT_NE(nullptr, fuselage);
+    ASSERT_NE(nullptr, surface);
+    SimpleServo2* servo = surface->GetComponent<SimpleServo2>();
+    const RigidBody* body = fuselage->GetComponent<RigidBody>();
+    constexpr int kFps = 60;
+    constexpr float kDegrees = 57.2957795f;
+    f.Frames(20 * kFps, 1.0f / kFps);  // trimmed at neutral
+
+    servo->offset = 16.0f;
+    float maxAlpha = -90.0f, maxPitch = -90.0f, minPitchAfterTop = 90.0f, minSpeed = 1e9f;
+    for (int frame = 0; frame < 4 * kFps; ++frame) {
+        f.Frames(1, 1.0f / kFps);
+        const Vec3 v = body->velocity();
+        const float pitch = -test::Wrap180(fuselage->eulerAngles().x);
+        const float path = std::atan2(v.y, std::hypot(v.x, v.z)) * kDegrees;
+        maxAlpha = std::max(maxAlpha, pitch - path);
+        maxPitch = std::max(maxPitch, pitch);
+        if (maxAlpha > 15.0f) minPitchAfterTop = std::min(minPitchAfterTop, pitch);
+        minSpeed = std::min(minSpeed, v.Length());
+    }
+    EXPECT_GT(maxPitch, 20.0f) << "the nose came up";
+    EXPECT_LT(minSpeed, 5.0f) << "the speed bled away";
+    EXPECT_GT(maxAlpha, 15.0f) << "past the wing's stall (11.5 degrees)";
+    EXPECT_LT(minPitchAfterTop, -10.0f) << "the nose dropped: the stall broke";
+
+    servo->offset = 0.0f;
+    f.Frames(20 * kFps, 1.0f / kFps);
+    float lo = 1e9f, hi = 0.0f;
+    for (int frame = 0; frame < 5 * kFps; ++frame) {
+        f.Frames(1, 1.0f / kFps);
+        const float speed = body->velocity().Length();
+        lo = std::min(lo, speed);
+        hi = std::max(hi, speed);
+        ASSERT_LT(std::fabs(test::Wrap180(fuselage->eulerAngles().x)), 10.0f);
+        ASSERT_LT(std::fabs(test::Wrap180(fuselage->eulerAngles().z)), 2.0f);
+    }
+    EXPECT_GT(lo, 8.5f);
+    EXPECT_LT(hi, 11.0f);
 }
 
 }  // namespace
