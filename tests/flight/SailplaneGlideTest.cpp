@@ -13,7 +13,7 @@ namespace aloft {
 namespace {
 
 // The sailplane template released level at 100 m and 10 m/s in still air. It trims into a
-// straight glide at about 9.7 m/s after a small phugoid (period about 4 s), so the glide is
+// straight glide at about 9.7 m/s after a small phugoid (period about 7 s), so the glide is
 // measured as an average over several periods after the launch has settled.
 TEST(SailplaneGlideTest, SettlesIntoASteadyStraightGlide) {
     test::SceneFixture f;
