@@ -113,15 +113,14 @@ TEST(SailplanePolarTest, TrimsSteadilyFromNearTheStallToFastWithAModelSailplanes
     EXPECT_GT(rows.front().speed, 14.0f) << "a fast end";
     EXPECT_LT(rows.back().speed, 7.5f) << "a slow end near the stall";
 
-    const auto best = std::max_element(rows.begin(), rows.end(), [](auto& a, auto& b) {
-        return a.glideRatio < b.glideRatio;
-    });
+    const auto best = std::max_element(
+        rows.begin(), rows.end(), [](auto& a, auto& b) { return a.glideRatio < b.glideRatio; });
     EXPECT_GE(best->glideRatio, 15.0f);
     EXPECT_LE(best->glideRatio, 25.0f);
     EXPECT_GE(best->speed, 7.0f);
     EXPECT_LE(best->speed, 10.0f);
-    const auto minSink = std::min_element(
-        rows.begin(), rows.end(), [](auto& a, auto& b) { return a.sink < b.sink; });
+    const auto minSink = std::min_element(rows.begin(), rows.end(),
+                                          [](auto& a, auto& b) { return a.sink < b.sink; });
     EXPECT_LT(minSink->sink, 0.45f);
 }
 

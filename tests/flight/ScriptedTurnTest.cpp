@@ -47,7 +47,7 @@ TEST(ScriptedTurnTest, SweepsThroughAFullCircleAndEndsLevelAndFlying) {
     }
     EXPECT_NEAR(channel1Max, 0.3f, 1e-3f);  // the tilt reached the ailerons' channel
     EXPECT_GT(turned, 360.0f);              // right round, and a little more
-    EXPECT_LT(turned, 450.0f);  // the timeline is fixed: at 9-11 m/s it turns about 400
+    EXPECT_LT(turned, 450.0f);              // the timeline is fixed: at 9-11 m/s it turns about 400
     EXPECT_LT(maxBank, 45.0f);
 
     const Vec3 e = fuselage->eulerAngles();
