@@ -52,9 +52,11 @@ void BM_FluidEffectorForceStep(benchmark::State& state) {
     FluidEffector3* effector = scene.FindComponents<FluidEffector3>().front();
     // One real step, so the body's pose and velocity are those of a flying part.
     engine.Frame(0.02f);
+    RigidBody* body = effector->rb.get();
     for (auto _ : state) {
         effector->onPhysicsStep();
         benchmark::DoNotOptimize(effector->cp);
+        body->ClearPending();  // as each physics step does: the forces do not pile up
     }
 }
 BENCHMARK(BM_FluidEffectorForceStep);

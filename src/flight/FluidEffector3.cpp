@@ -271,7 +271,7 @@ void FluidEffector3::onPhysicsStep() {
     const Vec3 point = cp.IsFinite() ? cp : body->worldCenterOfMass();
     // Bounded with the body's other air forces: at extreme dynamic pressure one explicit step
     // would push the part past the air's velocity and make energy.
-    body->AddFlowForceAtPosition(force, point, body->GetPointVelocity(point) - wind);
+    body->AddFlowForceAtPosition(force, point, wind);
 }
 
 Vec3 FluidEffector3::CalcForceOnAxis(Vec3 nrm, float addArea, float liftGain, float dragGain,

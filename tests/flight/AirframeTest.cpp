@@ -128,7 +128,15 @@ Flight Fly(const Start& start, const Controls& c, float seconds, bool plate = fa
         const float v = body->velocity().Length();
         out.topSpeed = std::max(out.topSpeed, v);
         out.worstSpeedExcess = std::max(out.worstSpeedExcess, v - (start.speed + kG * t));
-        const float energy = fuselage->position().y + v * v / (2.0f * kG);
+        // Height plus speed squared over 2g of every part, by mass: the parts' speeds hold the
+        // airframe's turning too, which the air trades with its flight speed.
+        float energy = 0.0f, mass = 0.0f;
+        for (const Part& p : parts) {
+            const float m = p.body->mass(), vp = p.body->velocity().Length();
+            energy += m * (p.body->worldCenterOfMass().y + vp * vp / (2.0f * kG));
+            mass += m;
+        }
+        energy /= mass;
         if (lowest < 1.0f) lastSecond.clear();  // the ground pushes back
         for (float e : lastSecond) out.worstEnergyRise = std::max(out.worstEnergyRise, energy - e);
         lastSecond.push_back(energy);

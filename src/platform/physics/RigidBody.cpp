@@ -92,8 +92,8 @@ void RigidBody::SetSleepThreshold(float energyPerMass) {
 Vec3 RigidBody::velocity() const {
     if (!core_ || !core_->built()) return velocity_;
     const btRigidBody& body = core_->body();
-    if (!core_->host()) return ToVec3(body.getLinearVelocity());
-    // A welded member moves with its assembly: the velocity of its own centre of mass.
+    if (!core_->welded()) return ToVec3(body.getLinearVelocity());
+    // A welded part moves with its assembly: the velocity of its own centre of mass.
     return ToVec3(body.getLinearVelocity() +
                   body.getAngularVelocity().cross(core_->OwnCenterOfMassWorld() -
                                                   body.getCenterOfMassPosition()));
@@ -109,7 +109,7 @@ void RigidBody::SetVelocity(Vec3 v) {
     if (core_ && core_->built() && !isKinematic_) {
         btRigidBody& body = core_->body();
         btVector3 shared = ToBt(v);
-        if (core_->host())
+        if (core_->welded())
             shared -= body.getAngularVelocity().cross(core_->OwnCenterOfMassWorld() -
                                                       body.getCenterOfMassPosition());
         body.setLinearVelocity(shared);
@@ -177,7 +177,7 @@ void RigidBody::ResetCenterOfMass() {
 
 Vec3 RigidBody::worldCenterOfMass() const {
     // The body frame may be out of date (a collider just changed): ask the node.
-    if (BodyCore* core = Built(); core && !core->dirty && !core->host())
+    if (BodyCore* core = Built(); core && !core->dirty && !core->welded())
         return BuiltCenterOfMass(*core);
     return node().position() + node().rotation() * centerOfMass();
 }
@@ -213,8 +213,8 @@ void RigidBody::WakeUp() {
 void RigidBody::RefreshReadouts() {
     sleeping_ = IsSleeping();
     if (core_ && core_->built() && core_->simulated())
-        worldCenterOfMass_ = core_->host() ? ToVec3(core_->OwnCenterOfMassWorld())
-                                           : ToVec3(core_->body().getCenterOfMassPosition());
+        worldCenterOfMass_ = core_->welded() ? ToVec3(core_->OwnCenterOfMassWorld())
+                                             : ToVec3(core_->body().getCenterOfMassPosition());
 }
 
 // --- forces
@@ -246,11 +246,12 @@ void RigidBody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
     if (!core) return;
     force = ClampForce(force);
     // About the centre of mass of the Bullet body (a welded assembly's, for a member).
-    const Vec3 com = core->dirty && !core->host() ? worldCenterOfMass() : BuiltCenterOfMass(*core);
+    const Vec3 com =
+        core->dirty && !core->welded() ? worldCenterOfMass() : BuiltCenterOfMass(*core);
     AccumulateForce(*core, force, ClampForce(Vec3::Cross(worldPoint - com, force)), mode, true);
 }
 
-void RigidBody::AddFlowForceAtPosition(Vec3 force, Vec3 worldPoint, Vec3 relativeVelocity) {
+void RigidBody::AddFlowForceAtPosition(Vec3 force, Vec3 worldPoint, Vec3 mediumVelocity) {
     if (!Accept(force.IsFinite() && worldPoint.IsFinite(), kWarnForce,
                 "a force or point that is not a finite number was refused"))
         return;
@@ -258,13 +259,18 @@ void RigidBody::AddFlowForceAtPosition(Vec3 force, Vec3 worldPoint, Vec3 relativ
     BodyCore* core = Built();
     if (!core) return;
     force = ClampForce(force);
-    const Vec3 com = core->dirty && !core->host() ? worldCenterOfMass() : BuiltCenterOfMass(*core);
+    const Vec3 com =
+        core->dirty && !core->welded() ? worldCenterOfMass() : BuiltCenterOfMass(*core);
     const Vec3 torque = ClampForce(Vec3::Cross(worldPoint - com, force));
     AccumulateForce(*core, force, torque, ForceMode::Force, true);
     if (force == Vec3{}) return;
+    // The material's velocity at the point, about the same centre as the torque.
+    const btRigidBody& body = core->body();
+    const Vec3 relative =
+        ToVec3(body.getLinearVelocity() + body.getAngularVelocity().cross(ToBt(worldPoint - com))) -
+        mediumVelocity;
     RigidBody& target = core->host() ? core->host()->owner() : *this;
-    target.flow_.push_back(
-        {force, torque, worldPoint, relativeVelocity.IsFinite() ? relativeVelocity : Vec3{}});
+    target.flow_.push_back({force, torque, worldPoint, relative.IsFinite() ? relative : Vec3{}});
 }
 
 void RigidBody::BoundFlowForces(float stepSeconds) {
@@ -321,10 +327,10 @@ void RigidBody::AccumulateForce(BodyCore& core, Vec3 force, Vec3 torque, ForceMo
                                 bool atPoint) {
     if (force == Vec3{} && torque == Vec3{}) return;
     btRigidBody& body = core.body();
-    // A welded member's forces act on its assembly: a force through its own centre of mass
+    // A welded part's forces act on its assembly: a force through its own centre of mass
     // turns the whole about the assembly's; a velocity change is its own mass's share.
     RigidBody& target = core.host() ? core.host()->owner() : *this;
-    if (core.host()) {
+    if (core.welded()) {
         const btMatrix3x3 inertia = body.getInvInertiaTensorWorld().inverse();
         if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) {
             const bool spinOnly = torque != Vec3{} && !atPoint;

@@ -91,13 +91,13 @@ public:
     void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
     void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);  // N·m, world
     void AddRelativeTorque(Vec3 localTorque, ForceMode mode = ForceMode::Force);
-    // A force of the air (or any medium) at a world point that moves at `relativeVelocity`
-    // (m/s) through it, over the next physics step. The step scales all such forces on a body
+    // A force of the air (or any medium, moving at `mediumVelocity`, m/s) at a world point,
+    // over the next physics step. The step scales all such forces on a body
     // together so that their impulse changes no point's velocity by more than its speed through
     // the medium, and adds no kinetic energy relative to it: an explicit step would otherwise
     // overshoot where the medium's hold on a light part outruns the step (very high dynamic
     // pressure) and make energy. Ordinary flight is far from either bound.
-    void AddFlowForceAtPosition(Vec3 force, Vec3 worldPoint, Vec3 relativeVelocity);
+    void AddFlowForceAtPosition(Vec3 force, Vec3 worldPoint, Vec3 mediumVelocity = {});
     // Velocity of the body's material at a world point (m/s).
     Vec3 GetPointVelocity(Vec3 worldPoint) const;
     // How much an impulse (N·s) at a world point would change the velocity there (m/s), with

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/scene/Scene.h"
+
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "tests/support/SceneFixture.h"
@@ -41,6 +43,89 @@ TEST(FixedJointTest, LightPartsUnderLoadDoNotFlex) {
                     5e-4f);
         EXPECT_LT(Quat::Angle(Quat::Identity(), wing.localRotation()), 0.1f);
     }
+}
+
+// A 1 kg and a 3 kg cube 3 m apart, welded, without gravity: together they are one body with
+// its centre of mass at x = 2.25 and 7.42 kg·m² about z there (each cube m/6, plus m·d²).
+struct WeldedPair : test::SceneFixture {
+    Scene* s = nullptr;
+    RigidBody* light = nullptr;
+    RigidBody* heavy = nullptr;
+    FixedJoint* weld = nullptr;
+    WeldedPair() {
+        s = &NewScene();
+        s->sceneSettings().gravity = Vec3{};
+        light = &Cube("Light", 0.0f, 1.0f);
+        heavy = &Cube("Heavy", 3.0f, 3.0f);
+        weld = &heavy->node().AddComponent<FixedJoint>();
+        weld->connectedBody = light;
+        Start();
+        Frames(1, 0.02f);
+    }
+    RigidBody& Cube(const char* name, float x, float mass) {
+        SceneNode& n = s->CreateNode(name);
+        n.SetPosition({x, 50, 0});
+        n.AddComponent<BoxCollider>().size = {1, 1, 1};
+        RigidBody& rb = n.AddComponent<RigidBody>();
+        rb.SetMass(mass);
+        rb.SetAngularDrag(0.0f);
+        return rb;
+    }
+};
+
+TEST(FixedJointTest, WeldedBodiesMoveAsOneWithTheirCombinedMassAndInertia) {
+    WeldedPair p;
+    // Through the combined centre of mass: both accelerate at F / 4 kg and nothing turns.
+    p.heavy->AddForceAtPosition({0, 40, 0}, {2.25f, 50, 0});
+    p.Frames(1, 0.02f);
+    EXPECT_NEAR(0.2f, p.light->velocity().y, 1e-4f);
+    EXPECT_NEAR(0.2f, p.heavy->velocity().y, 1e-4f);
+    EXPECT_NEAR(0.0f, p.heavy->angularVelocity().Length(), 1e-4f);
+    // A central force on one part turns the whole about the combined centre: 22.5 N·m.
+    p.light->AddForce({0, 10, 0});
+    p.Frames(1, 0.02f);
+    EXPECT_NEAR(22.5f / 7.4167f * 0.02f, p.light->angularVelocity().Length(), 2e-4f);
+    EXPECT_NEAR(p.light->angularVelocity().z, p.heavy->angularVelocity().z, 1e-6f);
+    // Each reads the velocity of its own centre of mass.
+    const Vec3 w = p.heavy->angularVelocity();
+    const Vec3 gap = p.heavy->worldCenterOfMass() - p.light->worldCenterOfMass();
+    EXPECT_NEAR(0.0f,
+                Vec3::Distance(p.heavy->velocity() - p.light->velocity(), Vec3::Cross(w, gap)),
+                1e-4f);
+    EXPECT_NEAR(3.0f, gap.Length(), 1e-4f);
+}
+
+TEST(FixedJointTest, ALetGoWeldSplitsTheBodyAndEachPartKeepsItsVelocity) {
+    WeldedPair p;
+    p.light->SetAngularVelocity({0, 0, 2});
+    p.Frames(5, 0.02f);
+    const Vec3 before = p.heavy->velocity();
+    p.weld->SetEnabled(false);
+    p.Frames(1, 0.02f);
+    EXPECT_NEAR(0.0f, Vec3::Distance(before, p.heavy->velocity()), 0.05f);
+    EXPECT_GT(p.heavy->velocity().Length(), 1.0f);
+    p.Frames(50, 0.02f);
+    // Apart, each flies straight on at its own velocity: the gap grows.
+    EXPECT_GT(Vec3::Distance(p.light->node().position(), p.heavy->node().position()), 3.5f);
+    // Welded again where they are now, they turn as one once more.
+    p.weld->SetEnabled(true);
+    p.Frames(1, 0.02f);
+    const float gap = Vec3::Distance(p.light->node().position(), p.heavy->node().position());
+    p.Frames(20, 0.02f);
+    EXPECT_NEAR(gap, Vec3::Distance(p.light->node().position(), p.heavy->node().position()), 1e-3f);
+}
+
+TEST(FixedJointTest, AWeldToAKinematicBodyHoldsAsAConstraint) {
+    WeldedPair p;
+    p.light->SetIsKinematic(true);
+    p.Frames(1, 0.02f);
+    for (int i = 1; i <= 50; ++i) {
+        p.light->node().SetPosition({0, 50 + 0.01f * static_cast<float>(i), 0});
+        p.Frames(1, 0.02f);
+    }
+    EXPECT_NEAR(3.0f, Vec3::Distance(p.light->node().position(), p.heavy->node().position()),
+                5e-3f);
+    EXPECT_NEAR(50.5f, p.heavy->node().position().y, 0.02f);  // a step behind at most
 }
 
 }  // namespace
