@@ -264,5 +264,38 @@ void BM_RenderSampleScene(benchmark::State& state) {
 // 1: no multisampling (the window's default framebuffer); 4: the screenshot path.
 BENCHMARK(BM_RenderSampleScene)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The scene `make run` flies: 6 km of terrain at 769 samples a side (drawn from 513) and the
+// plain beyond it, the chase view of the sailplane, the phone HUD. No multisampling.
+void BM_RenderDefaultScene(benchmark::State& state) {
+    OffscreenContext context(kWidth, kHeight, 1);
+    if (!context.ok()) {
+        state.SkipWithError(("no OpenGL 3.3 context: " + context.error()).c_str());
+        return;
+    }
+    Input input;
+    SettingsStore settings = SettingsStore::InMemory();
+    Engine engine(input, settings, 1);
+    Canvas::SetScreenSize(kWidth, kHeight);
+    engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/default.json");
+    for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);
+    GlRenderer renderer;
+    for (int i = 0; i < 3; ++i) {
+        context.BindForDrawing();
+        renderer.Draw(engine.scene(), kWidth, kHeight);
+        glFinish();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine.Frame(1.0f / 60.0f);
+        state.ResumeTiming();
+        context.BindForDrawing();
+        renderer.Draw(engine.scene(), kWidth, kHeight);
+        context.Resolve();
+        glFinish();
+    }
+    state.SetLabel(context.Description());
+}
+BENCHMARK(BM_RenderDefaultScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 }  // namespace aloft

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Flies the default scene in a real window on a virtual display, pressing keys as a new pilot
-# would (bank right with the arrow, let go, pull up, open the throttle, kick the rudder, drag
-# the rudder slider with the mouse, press Calibrate), and
-# saves an F12 screenshot after each step into OUTDIR (default: try-window/). The program's
-# own lines (what it flew, the screenshots it saved) are printed at the end.
+# Flies the default scene in a real window on a virtual display, as a new pilot would: bank right
+# with the arrow, let go, pull up, try the throttle (greyed out: the glider has no engine), kick
+# the rudder, drag the rudder slider with the mouse, tilt the stand-in phone with a right-drag,
+# level it and press Calibrate, dive into a hill (the crash and the restart), then turn away and
+# fly on hands off for two minutes. An F12 screenshot is saved after each step into OUTDIR
+# (default: try-window/), named in steps.txt. The program's own lines are printed at the end.
+# Takes about three minutes.
 #   scripts/try-window.sh [OUTDIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +19,7 @@ cat > "$out/session.sh" <<SESSION
 set -u
 cd "$out"
 ALSOFT_DRIVERS=null "$aloft" --scene "$root/assets/scenes/default.json" --settings none \
-    --seconds 40 > aloft.log 2>&1 &
+    --seconds 200 > aloft.log 2>&1 &
 pid=\$!
 win=\$(xdotool search --sync --name "Aloft" | head -1)
 xdotool windowfocus --sync "\$win" 2>/dev/null || true
@@ -29,6 +31,11 @@ step() {  # step NAME SECONDS KEY... : hold the keys for SECONDS, then a screens
     for k in "\$@"; do xdotool keyup "\$k"; done
     echo "\$name" >> steps.txt
     sleep 0.5
+}
+shot() {  # shot NAME : a screenshot of the window as it is
+    xdotool key F12
+    echo "\$1" >> steps.txt
+    sleep 0.3
 }
 sleep 3
 step "hands off" 0.1
@@ -51,10 +58,39 @@ xdotool mouseup 1
 sleep 1
 xdotool key F12
 echo "let go: the rudder slider springs back" >> steps.txt
+# The stand-in phone: a right-drag tilts it and leaves it tilted; the tilt view shows it.
+xdotool mousemove 640 360
+xdotool mousedown 3
+for x in 660 680 700; do xdotool mousemove "\$x" 360; sleep 0.1; done
+xdotool mouseup 3
+sleep 0.3
+shot "right-drag 60 points right: the tilt view shows roll 15"
+xdotool click 2
+sleep 0.5
 xdotool mousemove 1006 92
 sleep 0.2
 xdotool click 1
-sleep 0.5
+sleep 0.3
+shot "middle click levels it, Calibrate says Level set"
+# A crash: the phone's top tipped 45 degrees away (180 points up the screen) dives into a hill.
+xdotool mousemove 640 500
+xdotool mousedown 3
+for y in 470 440 410 380 350 320; do xdotool mousemove 640 "\$y"; sleep 0.1; done
+xdotool mouseup 3
+for t in 3 6 8 10; do sleep 2; shot "right-drag up 180 points: diving, \$t s"; done
+xdotool click 2
+sleep 2
+shot "levelled: the crash message counts down"
+sleep 3
+shot "flying again from the launch"
+# Fly off: bank left for 3 s, then hands off for two minutes.
+step "left arrow held 3 s: turns away" 3 Left
+sleep 27
+shot "30 s after the turn"
+sleep 30
+shot "one minute after the turn"
+sleep 60
+shot "two minutes after the turn: still over ground"
 xdotool key Escape
 wait \$pid
 SESSION

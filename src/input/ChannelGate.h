@@ -26,7 +26,7 @@ public:
     float inactiveAlpha = 0.35f;  // share of each graphic's alpha kept while inactive
     Handle<Text> label;           // none: no caption change
     std::string activeText = "Throttle";
-    std::string inactiveText = "Throttle (no engine)";
+    std::string inactiveText = "No engine";
 
     bool active() const { return active_; }
 

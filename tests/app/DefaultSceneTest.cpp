@@ -120,7 +120,7 @@ TEST(DefaultScene, TheThrottleIsGreyedOutUntilSomethingReadsItsChannel) {
 
     // The sailplane has no engine: neither a press nor W moves the throttle.
     EXPECT_FALSE(gate.active());
-    EXPECT_EQ(label.text, "Throttle (no engine)");
+    EXPECT_EQ(label.text, "No engine");
     EXPECT_LT(f.Get<Image>("HUD/Throttle/Handle Area/Handle").color.a, 0.5f) << "greyed out";
     f.PointerDown(top);
     f.PointerUp(top);

@@ -16,6 +16,8 @@ namespace {
 constexpr float kMinHorizontalLength = 1e-3f;
 // Closer than this the look direction is meaningless.
 constexpr float kMinLookDistance = 1e-4f;
+// The line of sight to the target passes at least this high over the ground.
+constexpr float kSightClearance = 0.5f;  // metres
 
 }  // namespace
 
@@ -34,6 +36,27 @@ Vec3 ChaseCamera::Goal(const SceneNode& target) {
     return target.position() - heading_ * distance + Vec3::Up() * height;
 }
 
+float ChaseCamera::GroundHeight(Vec3 at) const {
+    const TerrainTile* tile = TerrainTile::TileAt(scene(), at);
+    return tile ? tile->SampleHeight(at) : 0.0f;
+}
+
+// The lowest camera height that keeps groundClearance under the camera and the line of sight to
+// the target clear of the ground: a wreck on a hillside stays in view instead of behind the
+// hill. Points near the target are left out, since the target itself may lie on the ground.
+float ChaseCamera::KeepInSight(Vec3 camera, Vec3 target) const {
+    float lowest = GroundHeight(camera) + groundClearance;
+    constexpr int kSamples = 8;
+    for (int i = 1; i <= kSamples; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(kSamples + 2);  // up to 0.8
+        const Vec3 p = Vec3::Lerp(camera, target, t);
+        // The line at t, camera.y * (1 - t) + target.y * t, must pass the ground there.
+        const float need = (GroundHeight(p) + kSightClearance - target.y * t) / (1.0f - t);
+        lowest = std::max(lowest, need);
+    }
+    return lowest;
+}
+
 void ChaseCamera::onLateFrame() {
     const SceneNode* target = target_.get();
     if (!target) return;
@@ -43,9 +66,7 @@ void ChaseCamera::onLateFrame() {
         const float share = 1.0f - std::exp(-smoothing * scene().time().deltaTime);
         position = Vec3::Lerp(node().position(), goal, share);
     }
-    const TerrainTile* tile = TerrainTile::TileAt(scene(), position);
-    const float ground = tile ? tile->SampleHeight(position) : 0.0f;
-    position.y = std::max(position.y, ground + groundClearance);
+    position.y = std::max(position.y, KeepInSight(position, target->position()));
     placed_ = true;
     const Vec3 look = target->position() - position;
     if (look.Length() > kMinLookDistance)

@@ -24,8 +24,9 @@ class SceneNode;
 // view never sweeps in from wherever the scene put the camera.
 // The horizontal forward is the target's forward with its vertical part removed; while the
 // target points straight up or down the last heading is kept. The camera never goes lower than
-// `groundClearance` above the ground under it (the terrain, or height 0 beyond every tile), so
-// it never looks out from inside a hill at the sky.
+// `groundClearance` above the ground under it (the terrain, or height 0 beyond every tile), and
+// it rises until the ground no longer hides the target, so it never looks out from inside a
+// hill at the sky nor at the back of a hill.
 class ChaseCamera : public Component {
 public:
     std::string targetTag = "Aircraft_Player";
@@ -41,6 +42,8 @@ public:
 
 private:
     Vec3 Goal(const SceneNode& target);
+    float GroundHeight(Vec3 at) const;
+    float KeepInSight(Vec3 camera, Vec3 target) const;
 
     Handle<SceneNode> target_;        // found by tag at start; none when the tag matched nothing
     Vec3 heading_ = Vec3::Forward();  // last horizontal forward of the target
