@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Measure an aircraft's polar headless: one glide per elevator setting, as a CSV.
+"""Measure the sailplane's polar headless: one glide per elevator setting, as a CSV.
 
-Each glide trims the elevator servo (`offset`) before the first frame, launches every part at
-the speed and sink that a first, plain pass measured for that setting (so the glide starts on
-its trim and no phugoid is left to average), flies 120 s and averages the last 60 s. Standard
-library only; needs the built runner.
+Each glide trims the elevator servo (`offset`) before the first frame, launches every part
+(the sailplane template's six bodies, PARTS below) at the speed and sink that a first, plain
+pass measured for that setting (so the glide starts on its trim and no phugoid is left to
+average), flies 120 s and averages the last 60 s. Standard library only; needs the built
+runner.
 
     scripts/polar.py --scene assets/scenes/polar.json --aircraft Sailplane polar.csv
     scripts/plot_telemetry.py polar.csv polar.png --x elevator \\
@@ -19,6 +20,8 @@ import os
 import subprocess
 import tempfile
 
+# The bodies of assets/aircraft/sailplane.json; another template needs its own list and an
+# elevator servo at <root>/Stabiliser/Elevator.
 PARTS = ["Fuselage", "Wing", "AileronBay_L", "AileronBay_R", "Stabiliser", "Fin"]
 
 
