@@ -7,13 +7,13 @@
 namespace aloft {
 
 // Welds the body to its connected body (or the world) in the pose they have when the joint
-// is made. Two dynamic bodies welded together become one rigid body in the physics (each
-// keeps its own mass, centre of mass and forces, acting on the whole), so the weld cannot
-// flex. A weld to the world or to a kinematic body is a constraint, solved with 40 iterations
-// instead of 10, and a stiffer error correction, so that a light part under load does not flex away
-// from a heavy one; a weld that carries little load (a small hinge strip) can ask for fewer with
-// solverIterations, which the solver then spends on the others. A welded pair that spins asks for
-// substeps: a velocity-level weld drifts by about lever·(ω·h)² per step as it turns.
+// is made. Two dynamic bodies welded together become one rigid body in the physics (each keeps
+// its own mass, centre of mass and forces, acting on the whole), so the weld cannot flex and
+// costs the solver nothing. A weld to the world or to a kinematic body is a constraint, solved
+// with 40 iterations instead of 10 and a stiffer error correction, so that a light part under
+// load does not flex away; one that carries little load can ask for fewer with
+// solverIterations. Such a weld that spins asks for substeps: a velocity-level weld drifts by
+// about lever·(ω·h)² per step as it turns.
 class FixedJoint : public Joint {
 public:
     static constexpr int kSolverIterations = 40;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/physics/BodyCore.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/ColliderCore.h"
 #include "platform/physics/RigidBody.h"
@@ -56,8 +57,12 @@ void TriggerTracker::Probe(btCollisionWorld& world, Collider& trigger, int mask,
               [](const CollisionTag* x, const CollisionTag* y) { return x->id < y->id; });
     for (const CollisionTag* tag : overlaps.found) {
         bool isBody = tag->kind == CollisionTag::Kind::Body;
-        if (isBody && tag->body == core.owner) continue;  // the body the trigger rides with
-        if (!isBody && !core.owner) continue;             // two things that never move
+        // The body the trigger rides with (the whole assembly, when that body is welded).
+        if (isBody && core.owner &&
+            (tag->body == core.owner || (core.owner->core() && core.owner->core()->host() &&
+                                         &core.owner->core()->host()->owner() == tag->body)))
+            continue;
+        if (!isBody && !core.owner) continue;  // two things that never move
         std::pair<uint64_t, uint64_t> key{core.id, tag->id};
         now.push_back(key);
         if (!std::binary_search(touching_.begin(), touching_.end(), key))

@@ -294,7 +294,9 @@ void WorldCore::SyncBodies() {
 }
 
 void WorldCore::Regroup() {
-    std::vector<std::pair<RigidBody*, RigidBody*>> welds;
+    // Asked at every flush: the list is kept to spare an allocation each time.
+    std::vector<std::pair<RigidBody*, RigidBody*>>& welds = weldsNow_;
+    welds.clear();
     for (Joint* j : joints_) {
         RigidBody *a = nullptr, *b = nullptr;
         if (j->Welds(a, b) && a->world_ == this && b->world_ == this && a->core_->live &&

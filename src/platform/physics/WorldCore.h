@@ -98,6 +98,7 @@ private:
     std::vector<Collider*> triggers_;                       // live triggers
     std::vector<Joint*> joints_;                            // registration order
     std::vector<std::pair<RigidBody*, RigidBody*>> welds_;  // as last grouped
+    std::vector<std::pair<RigidBody*, RigidBody*>> weldsNow_;  // scratch
     bool regroup_ = true;
     std::vector<std::unique_ptr<btCollisionShape>> retired_;  // shapes replaced this flush
     TriggerTracker tracker_;
