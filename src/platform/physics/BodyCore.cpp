@@ -167,9 +167,12 @@ void BodyCore::Rebuild(btDiscreteDynamicsWorld& world) {
     size_t partCount = 0;
     for (const Placed& b : bodies) partCount += b.own.parts.size();
     auto compound = std::make_unique<btCompoundShape>(partCount > 8, static_cast<int>(partCount));
+    childOwners_.clear();
     for (const Placed& b : bodies)
-        for (const Own::Part& p : b.own.parts)
+        for (const Own::Part& p : b.own.parts) {
             compound->addChildShape(nodeFromBody_ * b.inHost * p.pose, p.shape);
+            childOwners_.push_back(b.core->owner_);
+        }
 
     // Each member's drag acts on its own share; the members ride on this body's frame.
     shares_.clear();
@@ -253,6 +256,12 @@ void BodyCore::CarryVelocity(const btVector3& velocity, const btVector3& spin) {
     carry_ = true;
     carryVelocity_ = velocity;
     carrySpin_ = spin;
+}
+
+RigidBody* BodyCore::ChildOwner(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < childOwners_.size()
+               ? childOwners_[static_cast<size_t>(index)]
+               : nullptr;
 }
 
 btVector3 BodyCore::OwnCenterOfMassWorld() const {

@@ -66,6 +66,8 @@ public:
     void Damp(btVector3& v, btVector3& w, btScalar h) const;
     // The world centre of mass of this body's own mass (a member's, not the assembly's).
     btVector3 OwnCenterOfMassWorld() const;
+    // The body whose collider is child `index` of the shape (this one or a member), or null.
+    RigidBody* ChildOwner(int index) const;
     // Takes a collider's shape out of the compound at once (the collider is going away).
     void RemovePart(const Collider& part, btDiscreteDynamicsWorld& world);
     // Mass, inertia and kinematic state from the owner's fields (after a change).
@@ -128,6 +130,7 @@ private:
     std::vector<BodyCore*> members_;
     btTransform hostFromNode_ = btTransform::getIdentity();  // member: node in the host's node
     std::vector<Share> shares_;                              // host: itself and its members
+    std::vector<RigidBody*> childOwners_;  // the body of each child shape, in order
     bool carry_ = false;
     btVector3 carryVelocity_, carrySpin_;
     std::unique_ptr<btCompoundShape> compound_;

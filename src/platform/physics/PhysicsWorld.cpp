@@ -29,6 +29,17 @@ const bool kRegistered = [] {
     return true;
 }();
 
+// The closest hit, with the index of the compound child it struck (-1: not a compound).
+struct ClosestPart : btCollisionWorld::ClosestRayResultCallback {
+    using ClosestRayResultCallback::ClosestRayResultCallback;
+    int child = -1;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : core_(std::make_unique<WorldCore>(scene)) {}
@@ -62,7 +73,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     core_->Flush();
     core_->UpdateAabbsIfStale();
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
-    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    ClosestPart cb(from, to);
     cb.m_collisionFilterGroup = -1;
     cb.m_collisionFilterMask = static_cast<int>(layerMask);
     core_->dynamics().rayTest(from, to, cb);
@@ -73,6 +84,10 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     hit.distance = cb.m_closestHitFraction * maxDistance;
     hit.node = tag ? tag->node : nullptr;
     hit.body = tag && tag->kind == CollisionTag::Kind::Body ? tag->body : nullptr;
+    // A welded assembly is one Bullet body: name the part whose collider was hit.
+    if (hit.body && hit.body->core())
+        if (RigidBody* part = hit.body->core()->ChildOwner(cb.child))
+            hit.body = part, hit.node = &part->node();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/scene/Scene.h"
 
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "tests/support/SceneFixture.h"
 
@@ -93,6 +94,14 @@ TEST(FixedJointTest, WeldedBodiesMoveAsOneWithTheirCombinedMassAndInertia) {
                 Vec3::Distance(p.heavy->velocity() - p.light->velocity(), Vec3::Cross(w, gap)),
                 1e-4f);
     EXPECT_NEAR(3.0f, gap.Length(), 1e-4f);
+    // A ray names the part it strikes, not the assembly.
+    for (RigidBody* part : {p.light, p.heavy}) {
+        PhysicsWorld::RaycastHit hit;
+        const Vec3 above = part->worldCenterOfMass() + Vec3{0, 5, 0};
+        ASSERT_TRUE(PhysicsWorld::Of(*p.s).Raycast(above, {0, -1, 0}, 10, hit));
+        EXPECT_EQ(part, hit.body);
+        EXPECT_EQ(&part->node(), hit.node);
+    }
 }
 
 TEST(FixedJointTest, ALetGoWeldSplitsTheBodyAndEachPartKeepsItsVelocity) {
