@@ -122,6 +122,12 @@ TEST(FixedJointTest, ALetGoWeldSplitsTheBodyAndEachPartKeepsItsVelocity) {
     const float gap = Vec3::Distance(p.light->node().position(), p.heavy->node().position());
     p.Frames(20, 0.02f);
     EXPECT_NEAR(gap, Vec3::Distance(p.light->node().position(), p.heavy->node().position()), 1e-3f);
+    // A part destroyed leaves the rest flying on with its own velocity.
+    const Vec3 light = p.light->velocity();
+    p.s->Destroy(p.heavy->node());
+    p.Frames(2, 0.02f);
+    EXPECT_NEAR(0.0f, Vec3::Distance(light, p.light->velocity()), 0.05f);
+    EXPECT_TRUE(p.light->node().position().IsFinite());
 }
 
 TEST(FixedJointTest, AWeldToAKinematicBodyHoldsAsAConstraint) {
