@@ -1,5 +1,8 @@
 // aloft: the interactive flight simulator, and with --headless its scripted runner.
 
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +35,36 @@ std::string FirstGiven(std::initializer_list<const CLI::Option*> options) {
     return "";
 }
 
+// Numbers on the command line are read whole and strictly: "1e3x", "-1" for a count, a seed past
+// 64 bits, NaN and infinity are refused with the flag named, never wrapped or defaulted.
+[[noreturn]] void BadFlag(const std::string& flag, const std::string& text, const std::string& want) {
+    std::string shown = text.size() <= 40 ? text : text.substr(0, 40) + "...";
+    throw CLI::ValidationError(flag, "expected " + want + ", got '" + shown + "'");
+}
+
+unsigned long long ParseWhole(const std::string& flag, const std::string& text,
+                              unsigned long long lo, unsigned long long hi) {
+    const std::string want =
+        "a whole number " + std::to_string(lo) + ".." + std::to_string(hi);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        BadFlag(flag, text, want);
+    errno = 0;
+    const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || v < lo || v > hi) BadFlag(flag, text, want);
+    return v;
+}
+
+double ParseSeconds(const std::string& flag, const std::string& text) {
+    const std::string want = "a number of seconds above 0";
+    char* end = nullptr;
+    errno = 0;
+    const double v = text.empty() ? NAN : std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || std::isnan(v)) BadFlag(flag, text, want);
+    if (std::isinf(v) || errno == ERANGE) BadFlag(flag, text, "a finite " + want.substr(2));
+    if (!(v > 0.0)) BadFlag(flag, text, want);
+    return v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,16 +72,17 @@ int main(int argc, char** argv) {
     aloft::HeadlessOptions o;
     aloft::WindowedOptions w;
     bool headless = false;
+    std::string secondsText, framesText, fpsText, seedText, widthText, heightText;
     app.add_flag("--headless", headless,
                  "run without a window: fixed frame rate, scripted input, summary");
     app.add_option("--scene", o.scene, "scene file (default assets/scenes/default.json)");
-    app.add_option("--seconds", o.seconds,
+    app.add_option("--seconds", secondsText,
                    "seconds to run (headless: simulated, default 10; window: wall clock)");
-    app.add_option("--frames", o.frames,
+    app.add_option("--frames", framesText,
                    "frames to run (overrides --seconds headless; screenshots: default 1)");
-    app.add_option("--fps", o.fps,
+    app.add_option("--fps", fpsText,
                    "frames per simulated second (headless and screenshots; default 60)");
-    app.add_option("--seed", o.seed, "random seed (default 1)");
+    app.add_option("--seed", seedText, "random seed, 0..2^64-1 (default 1)");
     auto* input = app.add_option("--input", o.input, "input timeline file (headless)");
     auto* telemetry =
         app.add_option("--telemetry", o.telemetry,
@@ -64,9 +98,9 @@ int main(int argc, char** argv) {
                    "settings file, or \"none\" to keep settings in memory");
     app.add_option("--bindings", o.bindings,
                    "input bindings file (default assets/input/bindings.json)");
-    auto* width = app.add_option("--width", w.width, "window or screenshot width (default 1280)");
+    auto* width = app.add_option("--width", widthText, "window or screenshot width (default 1280)");
     auto* height =
-        app.add_option("--height", w.height, "window or screenshot height (default 720)");
+        app.add_option("--height", heightText, "window or screenshot height (default 720)");
     auto* fullscreen =
         app.add_flag("--fullscreen", w.fullscreen, "start full screen (F11 toggles)");
     auto* screenshot =
@@ -80,6 +114,17 @@ int main(int argc, char** argv) {
             throw CLI::ValidationError(misplaced, headless
                                                       ? "is for the window driver: drop --headless"
                                                       : "is for headless runs: add --headless");
+        // Counts start at 0 so that each driver can say why 0 does not suit it.
+        if (!secondsText.empty()) o.seconds = ParseSeconds("--seconds", secondsText);
+        if (!framesText.empty())
+            o.frames = static_cast<long long>(
+                ParseWhole("--frames", framesText, 0, aloft::kMaxRunFrames));
+        if (!fpsText.empty()) o.fps = static_cast<int>(ParseWhole("--fps", fpsText, 1, 10000));
+        if (!seedText.empty()) o.seed = ParseWhole("--seed", seedText, 0, UINT64_MAX);
+        if (!widthText.empty())
+            w.width = static_cast<int>(ParseWhole("--width", widthText, 0, 1u << 30));
+        if (!heightText.empty())
+            w.height = static_cast<int>(ParseWhole("--height", heightText, 0, 1u << 30));
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {

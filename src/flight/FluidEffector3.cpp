@@ -71,9 +71,7 @@ void FluidEffector3::SetUpAerofoil() {
     const Mesh* ownMesh = MeshRenderer::MeshOf(self);
     RigidBody* body = self.GetComponent<RigidBody>();
     if (!ownMesh || !body)
-        throw LoadError(scene().file(), "",
-                        "FluidEffector3 on '" + self.Path() +
-                            "': needs a MeshRenderer with a mesh and a RigidBody on its own node");
+        FailLoad("", "needs a MeshRenderer with a mesh and a RigidBody on its own node");
 
     // 1. Surface list.
     if (getCSFromChildren) {
@@ -81,13 +79,14 @@ void FluidEffector3::SetUpAerofoil() {
         CollectMeshNodes(self, controlSurface);
     }
     std::vector<const Mesh*> meshes{ownMesh};
-    for (const Handle<SceneNode>& cs : controlSurface) {
+    for (size_t i = 0; i < controlSurface.size(); ++i) {
+        const Handle<SceneNode>& cs = controlSurface[i];
         const Mesh* m = cs ? MeshRenderer::MeshOf(*cs) : nullptr;
         if (!m)
-            throw LoadError(scene().file(), "",
-                            "FluidEffector3 on '" + self.Path() + "': control surface '" +
-                                (cs ? cs->Path() : std::string("none")) +
-                                "' needs a MeshRenderer with a mesh");
+            FailLoad(getCSFromChildren ? "getCSFromChildren"
+                                       : "controlSurface/" + std::to_string(i),
+                     "control surface '" + (cs ? cs->Path() : std::string("none")) +
+                         "' needs a MeshRenderer with a mesh");
         meshes.push_back(m);
     }
     numSurf = static_cast<int>(controlSurface.size()) + 1;
@@ -342,33 +341,33 @@ void FluidEffector3::Reflect(Reflection<FluidEffector3>& r) {
     ALOFT_FIELD(r, dragCoeff_Secondary);
     ALOFT_FIELD(r, dragCoeff_Main);
     ALOFT_FIELD(r, centerOfMassOffset);
-    ALOFT_FIELD(r, rb);
+    ALOFT_COMPUTED(r, rb);
     ALOFT_FIELD(r, getCSFromChildren);
     ALOFT_FIELD(r, controlSurface);
     ALOFT_FIELD(r, drawDebug);
     ALOFT_FIELD(r, debugGain);
     ALOFT_FIELD(r, wind);
-    ALOFT_FIELD(r, cpCurve);
-    ALOFT_FIELD(r, liftCurve);
-    ALOFT_FIELD(r, dragCurve);
-    ALOFT_FIELD(r, boundExtents);
-    ALOFT_FIELD(r, boundOffset);
-    ALOFT_FIELD(r, cp);
-    ALOFT_FIELD(r, airVel);
-    ALOFT_FIELD(r, airVelDir);
+    ALOFT_COMPUTED(r, cpCurve);
+    ALOFT_COMPUTED(r, liftCurve);
+    ALOFT_COMPUTED(r, dragCurve);
+    ALOFT_COMPUTED(r, boundExtents);
+    ALOFT_COMPUTED(r, boundOffset);
+    ALOFT_COMPUTED(r, cp);
+    ALOFT_COMPUTED(r, airVel);
+    ALOFT_COMPUTED(r, airVelDir);
     ALOFT_FIELD(r, propArea);
-    ALOFT_FIELD(r, airVelSqrMag);
-    ALOFT_FIELD(r, inducedDragConst);
+    ALOFT_COMPUTED(r, airVelSqrMag);
+    ALOFT_COMPUTED(r, inducedDragConst);
     ALOFT_FIELD(r, vector3_Zero);
-    ALOFT_FIELD(r, numSurf);
+    ALOFT_COMPUTED(r, numSurf);
     ALOFT_FIELD(r, numLiftAxes);
-    ALOFT_FIELD(r, liftAxis);
-    ALOFT_FIELD(r, liftCoeff);
-    ALOFT_FIELD(r, dragCoeff);
-    ALOFT_FIELD(r, aspectRatio);
-    ALOFT_FIELD(r, ars);
-    ALOFT_FIELD(r, surfaceArea);
-    ALOFT_FIELD(r, aeroFoilSurface);
+    ALOFT_COMPUTED(r, liftAxis);
+    ALOFT_COMPUTED(r, liftCoeff);
+    ALOFT_COMPUTED(r, dragCoeff);
+    ALOFT_COMPUTED(r, aspectRatio);
+    ALOFT_COMPUTED(r, ars);
+    ALOFT_COMPUTED(r, surfaceArea);
+    ALOFT_COMPUTED(r, aeroFoilSurface);
 }
 
 ALOFT_COMPONENT(FluidEffector3)

@@ -28,7 +28,7 @@ void SimpleServo::onFrame() {
 }
 
 void SimpleServo::Reflect(Reflection<SimpleServo>& r) {
-    ALOFT_FIELD(r, channel);
+    ALOFT_FIELD(r, channel).Range(1, 6);
     ALOFT_FIELD(r, reverse);
     ALOFT_FIELD(r, throwRange);
     ALOFT_FIELD(r, offset);

@@ -64,7 +64,7 @@ void SimpleServo2::onFrame() {
 }
 
 void SimpleServo2::Reflect(Reflection<SimpleServo2>& r) {
-    ALOFT_FIELD(r, channel);
+    ALOFT_FIELD(r, channel).Range(1, 6);
     ALOFT_FIELD(r, reverse);
     ALOFT_FIELD(r, throwRange);
     ALOFT_FIELD(r, offset);
@@ -73,7 +73,7 @@ void SimpleServo2::Reflect(Reflection<SimpleServo2>& r) {
     ALOFT_FIELD(r, pivotOffset);
     ALOFT_FIELD(r, useMix);
     ALOFT_FIELD(r, reverseMix);
-    ALOFT_FIELD(r, channel_Mix);
+    ALOFT_FIELD(r, channel_Mix).Range(1, 6);
     ALOFT_FIELD(r, mixGain_1);
     ALOFT_FIELD(r, mixGain_2);
     ALOFT_FIELD(r, mixDir);

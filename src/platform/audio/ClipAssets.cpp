@@ -51,7 +51,7 @@ float Number(const Json& j, const char* key, float fallback, float lo, float hi,
     float v = detail::LoadFloat(j.at(key), ctx);
     if ((loExclusive ? v <= lo : v < lo) || v > hi)
         ctx.Fail((Str() << "expected " << key << (loExclusive ? " > " : " >= ") << lo
-                        << " and <= " << hi << ", got " << j.at(key).dump())
+                        << " and <= " << hi << ", got " << JsonExcerpt(j.at(key)))
                      .str());
     return v;
 }
@@ -63,7 +63,7 @@ float Frequency(const Json& j, int rate, const char* form, LoadContext& ctx) {
     float f = detail::LoadFloat(j.at("frequency"), ctx);
     if (!(f > 0.0f && f < 0.5f * static_cast<float>(rate)))
         ctx.Fail("expected a frequency in Hz above 0 and below half the sample rate (" +
-                 std::to_string(rate / 2) + "), got " + j.at("frequency").dump());
+                 std::to_string(rate / 2) + "), got " + JsonExcerpt(j.at("frequency")));
     return f;
 }
 
@@ -129,7 +129,7 @@ std::vector<float> Generate(const std::string& kind, const Json& j, int rate, Lo
         const Json& h = j.at("harmonics");
         if (!h.is_array() || h.empty() || h.size() > ClipSynth::kMaxHarmonics)
             ctx.Fail("expected an array of 1 to " + std::to_string(ClipSynth::kMaxHarmonics) +
-                     " harmonic amplitudes, got " + h.dump());
+                     " harmonic amplitudes, got " + JsonExcerpt(h));
         FieldCodec<std::vector<float>>::Load(harmonics, h, ctx);
         bool any =
             std::any_of(harmonics.begin(), harmonics.end(), [](float a) { return a != 0.0f; });

@@ -1,8 +1,9 @@
 #include "platform/core/Json.h"
 
-#include <fstream>
-#include <sstream>
+#include <unordered_set>
+#include <vector>
 
+#include "platform/core/FileRead.h"
 #include "platform/core/LoadError.h"
 
 namespace aloft {
@@ -29,29 +30,173 @@ std::string LineAndColumn(std::string_view text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Builds the document from nlohmann's SAX events. Its own parser keeps a stack, not the call
+// stack; the default DOM builder would also do, except that an ordered object looks each key up
+// linearly (100 000 keys: quadratic) and it knows no limits.
+class BoundedBuilder {
+public:
+    using string_t = Json::string_t;
+
+    explicit BoundedBuilder(const std::string& file) : file_(file) {}
+
+    Json result;
+
+    bool null() { return Add(Json(nullptr)); }
+    bool boolean(bool v) { return Add(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return Add(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return Add(Json(v)); }
+    bool number_float(Json::number_float_t v, const string_t&) { return Add(Json(v)); }
+    bool string(string_t& v) {
+        CheckString(v, "string");
+        return Add(Json(std::move(v)));
+    }
+    bool binary(Json::binary_t&) { return Add(Json()); }
+
+    bool start_object(std::size_t) { return Open(Json::object()); }
+    bool start_array(std::size_t) { return Open(Json::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+
+    bool key(string_t& k) {
+        CheckString(k, "key");
+        Frame& f = stack_.back();
+        if (!f.keys.insert(k).second)
+            Fail(JsonPathJoin(Path(), k), "duplicate key '" + Excerpt(k) + "'");
+        f.key = std::move(k);
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& ex) {
+        if (ex.id == 406)  // out_of_range: a number that overflows a double
+            Fail(Path(), "number " + Excerpt(token) + " is beyond the range of a double");
+        std::string what = ex.what();
+        // Drop nlohmann's "[json.exception.parse_error.101] parse error at line 1, column 2: "
+        auto colon = what.find(": ", what.find("parse error"));
+        syntaxError = colon == std::string::npos ? what : what.substr(colon + 2);
+        syntaxPosition = position;
+        return false;
+    }
+
+    std::string syntaxError;
+    size_t syntaxPosition = 0;
+
+private:
+    struct Frame {
+        Json* value;
+        std::string key;  // objects: the key of the value about to come
+        std::unordered_set<std::string> keys;
+    };
+
+    static std::string Excerpt(const std::string& s) {
+        return s.size() <= 40 ? s : s.substr(0, 40) + "...";
+    }
+
+    [[noreturn]] void Fail(const std::string& path, const std::string& message) const {
+        throw LoadError(file_, path.size() <= 120 ? path : path.substr(0, 120) + "...", message);
+    }
+
+    std::string Path() const {
+        std::string p;
+        for (size_t i = 0; i < stack_.size() && p.size() <= 120; ++i) {
+            const Json& v = *stack_[i].value;
+            if (v.is_object())
+                p = JsonPathJoin(p, stack_[i].key);
+            else
+                p = JsonPathJoin(p, v.size());
+        }
+        return p;
+    }
+
+    void CheckString(const string_t& s, const char* what) const {
+        if (s.size() > kMaxJsonStringBytes)
+            Fail(Path(), std::string("a ") + what + " of " + std::to_string(s.size()) +
+                             " bytes is longer than the " +
+                             std::to_string(kMaxJsonStringBytes / 1024) + " KiB allowed (\"" +
+                             Excerpt(s) + "\")");
+    }
+
+    // Returns where the new value now lives.
+    Json* Insert(Json&& v) {
+        if (stack_.empty()) {
+            result = std::move(v);
+            return &result;
+        }
+        Frame& f = stack_.back();
+        if (f.value->is_array()) {
+            auto& array = f.value->get_ref<Json::array_t&>();
+            array.push_back(std::move(v));
+            return &array.back();
+        }
+        // Straight onto the ordered map's vector: the key was checked unique above.
+        auto& object = f.value->get_ref<Json::object_t&>();
+        object.emplace_back(std::move(f.key), std::move(v));
+        return &object.back().second;
+    }
+
+    bool Add(Json&& v) {
+        Insert(std::move(v));
+        return true;
+    }
+
+    bool Open(Json&& container) {
+        if (stack_.size() >= kMaxJsonDepth)
+            Fail(Path(), "nesting deeper than " + std::to_string(kMaxJsonDepth) +
+                             " arrays and objects");
+        Json* at = Insert(std::move(container));
+        stack_.push_back({at, {}, {}});
+        return true;
+    }
+
+    bool Close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    const std::string& file_;
+    std::vector<Frame> stack_;
+};
+
 }  // namespace
 
 Json ParseJsonText(std::string_view text, const std::string& fileForErrors) {
-    try {
-        return Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        // Drop nlohmann's "[json.exception.parse_error.101] parse error at line 1, column 2: "
-        auto colon = what.find(": ", what.find("parse error"));
-        std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
+    // nlohmann's lexer takes a NUL for the end of the input and would drop the rest silently.
+    if (size_t nul = text.find('\0'); nul != std::string_view::npos)
         throw LoadError(fileForErrors, "",
-                        "JSON syntax error at " +
-                            LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + detail);
+                        "a NUL byte at " + LineAndColumn(text, nul) + " (a JSON file is text)");
+    BoundedBuilder builder(fileForErrors);
+    const bool ok = Json::sax_parse(text, &builder, nlohmann::detail::input_format_t::json,
+                                    /*strict=*/true, /*ignore_comments=*/true);
+    if (!ok) {
+        size_t at = builder.syntaxPosition;
+        throw LoadError(fileForErrors, "",
+                        "JSON syntax error at " + LineAndColumn(text, at == 0 ? 0 : at - 1) +
+                            ": " + builder.syntaxError);
     }
+    return std::move(builder.result);
 }
 
 Json ParseJsonFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LoadError(path, "", "cannot open the file (missing or unreadable)");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw LoadError(path, "", "cannot read the file");
-    return ParseJsonText(ss.str(), path);
+    return ParseJsonText(ReadRegularFile(path, kMaxJsonFileBytes), path);
+}
+
+std::string JsonExcerpt(const Json& value, size_t maxChars) {
+    // Containers are cut before they are printed whole: a value can be megabytes long.
+    std::string text;
+    if (value.is_array() || value.is_object()) {
+        text = value.is_array() ? "[" : "{";
+        size_t i = 0;
+        for (auto it = value.begin(); it != value.end() && text.size() <= maxChars; ++it, ++i) {
+            if (i > 0) text += ", ";
+            if (value.is_object()) text += Json(it.key()).dump() + ": ";
+            text += JsonExcerpt(*it, maxChars);
+        }
+        text += value.is_array() ? "]" : "}";
+    } else {
+        text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    if (text.size() <= maxChars) return text;
+    return text.substr(0, maxChars) + "...";
 }
 
 std::string JsonKindName(const Json& value) {

@@ -1,6 +1,7 @@
 #include "platform/devices/ScriptedInput.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <initializer_list>
@@ -74,6 +75,14 @@ private:
         return v.get<double>();
     }
 
+    // A number bound for a float: beyond its range it would become infinity.
+    float Float(const Json& v, const std::string& path, const char* what) const {
+        double d = Number(v, path, what);
+        if (std::fabs(d) > static_cast<double>(FLT_MAX))
+            Fail(path, "number " + JsonExcerpt(v) + " is beyond the range of a float");
+        return static_cast<float>(d);
+    }
+
     bool Bool(const Json& v, const std::string& path) const {
         if (!v.is_boolean()) Fail(path, "expected true or false, got " + JsonKindName(v));
         return v.get<bool>();
@@ -92,7 +101,8 @@ private:
             !std::all_of(v.begin(), v.end(), [](const Json& n) { return n.is_number(); }))
             Fail(path, std::string("expected ") + what);
         std::vector<float> out;
-        for (const Json& n : v) out.push_back(n.get<float>());
+        for (size_t i = 0; i < v.size(); ++i)
+            out.push_back(Float(v[i], JsonPathJoin(path, i), "a number"));
         return out;
     }
 
@@ -152,9 +162,8 @@ private:
                 Fail(p, "a release takes no value or ramp");
             event.release = true;
         } else {
-            event.value = static_cast<float>(
-                Number(Field(e, path, "value", "the axis value, or release: true"),
-                       JsonPathJoin(path, "value"), "an axis value"));
+            event.value = Float(Field(e, path, "value", "the axis value, or release: true"),
+                                JsonPathJoin(path, "value"), "an axis value");
             if (e.contains("ramp")) {
                 std::string p = JsonPathJoin(path, "ramp");
                 event.rampSeconds = Number(e["ramp"], p, "a ramp time in seconds");

@@ -24,6 +24,19 @@ namespace aloft {
 
 namespace fs = std::filesystem;
 
+std::string CheckRunLength(double seconds, long long frames, int fps) {
+    if (frames != -1 && (frames < 0 || frames > kMaxRunFrames))
+        return "--frames must be 0.." + std::to_string(kMaxRunFrames);
+    if (seconds == -1.0) return "";
+    if (std::isnan(seconds)) return "--seconds must be a number (got NaN)";
+    if (!std::isfinite(seconds) || !(seconds > 0.0))
+        return "--seconds must be a finite number of seconds above 0";
+    if (seconds * fps > static_cast<double>(kMaxRunFrames))
+        return "--seconds at " + std::to_string(fps) + " frames a second is more than the " +
+               std::to_string(kMaxRunFrames) + " frames a run may have";
+    return "";
+}
+
 std::string DefaultBindingsPath(const std::string& sceneFile) {
     fs::path p = fs::path(AssetsRootFor(sceneFile)) / "input" / "bindings.json";
     return fs::exists(p) ? p.string() : "";
@@ -56,8 +69,9 @@ void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e) {
         if (!field)
             fail("unknown field '" + e.member + "' of " + e.component +
                  " (fields: " + info->FieldNameList() + ")");
-        if (field->state)
-            fail("'" + e.member + "' of " + e.component + " is computed state and cannot be set");
+        if (std::string refused = detail::RefusedFieldMessage(*field, e.component);
+            !refused.empty())
+            fail(refused);
         ctx.path = e.jsonPath + "/value";
         field->load(info->toOwner(target), e.value, ctx);
     } else {
@@ -79,9 +93,20 @@ void CheckSceneEvents(const ScriptedInput& script) {
         auto fail = [&](const std::string& m) { throw LoadError(e.file, e.jsonPath, m); };
         const TypeInfo* info = ComponentRegistry::Get().Find(e.component);
         if (!info) fail("unknown component type '" + e.component + "'");
-        if (e.kind == ScriptedInput::SceneEvent::Kind::Set && !info->FindField(e.member))
-            fail("unknown field '" + e.member + "' of " + e.component +
-                 " (fields: " + info->FieldNameList() + ")");
+        if (e.kind == ScriptedInput::SceneEvent::Kind::Set) {
+            const FieldInfo* field = info->FindField(e.member);
+            if (!field)
+                fail("unknown field '" + e.member + "' of " + e.component +
+                     " (fields: " + info->FieldNameList() + ")");
+            if (std::string refused = detail::RefusedFieldMessage(*field, e.component);
+                !refused.empty())
+                fail(refused);
+            if (field->hasRange) {
+                LoadContext ctx(e.file, nullptr, nullptr);
+                ctx.path = e.jsonPath + "/value";
+                detail::CheckRange(field->name, e.value, field->rangeMin, field->rangeMax, ctx);
+            }
+        }
         if (e.kind == ScriptedInput::SceneEvent::Kind::Call && !info->FindOperation(e.member))
             fail("unknown operation '" + e.member + "' of " + e.component);
     }
@@ -109,8 +134,8 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
     try {
         if (o.scene.empty()) throw UsageError{"no scene given (--scene FILE)"};
         if (o.fps < 1 || o.fps > 10000) throw UsageError{"--fps must be 1..10000"};
-        if (o.frames < -1 || (o.seconds < 0 && o.seconds != -1.0) || !std::isfinite(o.seconds))
-            throw UsageError{"--frames and --seconds must not be negative"};
+        if (std::string bad = CheckRunLength(o.seconds, o.frames, o.fps); !bad.empty())
+            throw UsageError{bad};
         long long frames = o.frames >= 0 ? o.frames
                            : o.seconds >= 0
                                ? static_cast<long long>(std::llround(o.seconds * o.fps))

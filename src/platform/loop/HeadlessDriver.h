@@ -6,6 +6,14 @@
 
 namespace aloft {
 
+// The longest run either driver accepts: 193 days of simulated time at 60 frames a second.
+constexpr long long kMaxRunFrames = 1'000'000'000;
+
+// Why a run length cannot be used ("" when it can), naming the flag: seconds -1 and frames -1
+// mean not given; seconds must be finite and above 0, frames 0..kMaxRunFrames, and seconds at
+// `fps` frames a second no more than kMaxRunFrames.
+std::string CheckRunLength(double seconds, long long frames, int fps);
+
 // What `aloft --headless` is asked to do.
 struct HeadlessOptions {
     std::string scene;

@@ -35,7 +35,7 @@ void CapsuleCollider::Reflect(Reflection<CapsuleCollider>& r) {
     r.Inherit<Collider>();
     ALOFT_FIELD(r, radius);
     ALOFT_FIELD(r, height);
-    ALOFT_FIELD(r, direction);
+    ALOFT_FIELD(r, direction).Range(0, 2);  // x, y, z
 }
 
 ALOFT_COMPONENT(CapsuleCollider)

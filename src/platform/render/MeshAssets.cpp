@@ -57,7 +57,7 @@ void CheckKeys(const Json& j, LoadContext& ctx, std::initializer_list<std::strin
 void CheckSize(float v, const Json& j, LoadContext& ctx, const std::string& what,
                bool zeroAllowed) {
     if (zeroAllowed ? v >= 0.0f : v > 0.0f) return;
-    ctx.Fail("expected " + what + (zeroAllowed ? " >= 0" : " > 0") + ", got " + j.dump());
+    ctx.Fail("expected " + what + (zeroAllowed ? " >= 0" : " > 0") + ", got " + JsonExcerpt(j));
 }
 
 float Field(const Json& j, const char* key, LoadContext& ctx, const std::string& form,
@@ -179,7 +179,7 @@ std::shared_ptr<Asset> LoadMaterial(const Json& j, LoadContext& ctx) {
         } else if (key == "smoothness") {
             FieldCodec<float>::Load(m->smoothness, value, ctx);
             if (!(m->smoothness >= 0.0f && m->smoothness <= 1.0f))
-                ctx.Fail("expected a smoothness 0..1, got " + value.dump());
+                ctx.Fail("expected a smoothness 0..1, got " + JsonExcerpt(value));
         } else {
             ctx.Fail("unknown key '" + key + "' of a material (expected " + keys + ")");
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/scene/Object.h"
 
@@ -32,6 +33,12 @@ public:
     bool loaded() const { return loaded_; }
     bool started() const { return started_; }
 
+    // A load error for onLoad: names the file and JSON path the component was read from, with
+    // `field` appended ("" for the component as a whole), and the component's type and object.
+    [[noreturn]] void FailLoad(std::string_view field, const std::string& message) const;
+    // Where the scene loader read the component; empty for one made in code or copied.
+    void SetLoadSource(std::string file, std::string jsonPath);
+
     // When the component's object is loaded with the scene or made at run time, before any
     // onStart of the scene. Runs when the node is first active in the hierarchy.
     virtual void onLoad() {}
@@ -56,6 +63,8 @@ private:
     friend class Engine;
     SceneNode* node_ = nullptr;
     const TypeInfo* typeInfo_ = nullptr;
+    std::string loadFile_;
+    std::string loadPath_;
     bool enabled_ = true;
     bool loaded_ = false;
     bool started_ = false;

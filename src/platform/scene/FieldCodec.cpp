@@ -22,7 +22,7 @@ double LoadDouble(const Json& v, LoadContext& ctx) {
 
 float LoadFloat(const Json& v, LoadContext& ctx) {
     double d = LoadDouble(v, ctx);
-    if (std::fabs(d) > 3.4e38) ctx.Fail("number " + v.dump() + " is outside the range of a float");
+    if (std::fabs(d) > 3.4e38) ctx.Fail("number " + JsonExcerpt(v) + " is outside the range of a float");
     return static_cast<float>(d);
 }
 
@@ -32,18 +32,18 @@ long long LoadInteger(const Json& v, LoadContext& ctx, long long lo, long long h
     if (v.is_number_float()) {
         double d = v.get<double>();
         if (d != std::floor(d) || std::fabs(d) > 9e18)
-            ctx.Fail("expected a whole number, got " + v.dump());
+            ctx.Fail("expected a whole number, got " + JsonExcerpt(v));
         n = static_cast<long long>(d);
     } else if (v.is_number_unsigned()) {
         unsigned long long u = v.get<unsigned long long>();
         if (u > static_cast<unsigned long long>(hi))
-            ctx.Fail("number " + v.dump() + " is too large");
+            ctx.Fail("number " + JsonExcerpt(v) + " is too large");
         n = static_cast<long long>(u);
     } else {
         n = v.get<long long>();
     }
     if (n < lo || n > hi)
-        ctx.Fail("number " + v.dump() + " is outside " + std::to_string(lo) + ".." +
+        ctx.Fail("number " + JsonExcerpt(v) + " is outside " + std::to_string(lo) + ".." +
                  std::to_string(hi));
     return n;
 }
@@ -57,7 +57,7 @@ void CheckArraySize(const Json& v, LoadContext& ctx, size_t n, const char* what)
 
 void LoadFloats(const Json& v, LoadContext& ctx, float* out, size_t n, const char* what) {
     if (!v.is_array() || v.size() != n)
-        ctx.Fail(std::string("expected ") + what + ", got " + v.dump());
+        ctx.Fail(std::string("expected ") + what + ", got " + JsonExcerpt(v));
     for (size_t i = 0; i < n; ++i) {
         LoadContext::Scope s(ctx, i);
         out[i] = LoadFloat(v[i], ctx);
@@ -76,7 +76,39 @@ int FindEnumValue(const Json& v, LoadContext& ctx,
     std::string list;
     for (const auto& [name, value] : names)
         list += (list.empty() ? "" : ", ") + name + " (" + std::to_string(value) + ")";
-    ctx.Fail("expected one of " + list + ", got " + v.dump());
+    ctx.Fail("expected one of " + list + ", got " + JsonExcerpt(v));
+}
+
+namespace {
+std::string NumberText(double v) {
+    std::string s = Json(v).dump();
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+    return s;
+}
+}  // namespace
+
+void CheckRange(const std::string& field, const Json& j, double lo, double hi, LoadContext& ctx) {
+    auto check = [&](const Json& v) {
+        if (!v.is_number()) return;  // the codec names the wrong kind
+        double d = v.get<double>();
+        if (!(d >= lo && d <= hi))
+            ctx.Fail(field + " " + JsonExcerpt(v) + " is outside " + NumberText(lo) + ".." +
+                     NumberText(hi));
+    };
+    if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i) {
+            LoadContext::Scope s(ctx, i);
+            check(j[i]);
+        }
+    } else {
+        check(j);
+    }
+}
+
+std::string RefusedFieldMessage(const FieldInfo& f, std::string_view ownerName) {
+    if (!f.state) return "";
+    return "'" + f.name + "' of " + std::string(ownerName) +
+           " is computed state (dumped, never loaded) and cannot be set";
 }
 
 Json SaveFields(const TypeInfo& type, const void* owner, SaveContext& ctx) {
@@ -97,9 +129,8 @@ void LoadFields(const TypeInfo& type, void* owner, const Json& j, LoadContext& c
         if (!f)
             ctx.Fail("unknown field '" + key + "' of " + std::string(ownerName) +
                      " (fields: " + type.FieldNameList() + ")");
-        if (f->state)
-            ctx.Fail("'" + key + "' of " + std::string(ownerName) +
-                     " is computed state and cannot be set");
+        if (std::string refused = RefusedFieldMessage(*f, ownerName); !refused.empty())
+            ctx.Fail(refused);
         f->load(owner, value, ctx);
     }
 }
@@ -150,11 +181,11 @@ void FieldCodec<Color>::Load(Color& c, const Json& j, LoadContext& ctx) {
                 return;
             }
         }
-        ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"");
+        ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + JsonExcerpt(j));
     }
     if (!j.is_array() || (j.size() != 3 && j.size() != 4))
         ctx.Fail("expected a colour [r, g, b] or [r, g, b, a] (0..1) or \"#rrggbb\", got " +
-                 j.dump());
+                 JsonExcerpt(j));
     float ch[4] = {0, 0, 0, 1};
     detail::LoadFloats(j, ctx, ch, j.size(), "a colour [r, g, b, a]");
     c = {ch[0], ch[1], ch[2], ch[3]};
@@ -184,7 +215,7 @@ void FieldCodec<Curve>::Load(Curve& c, const Json& j, LoadContext& ctx) {
         const Json& k = j[i];
         if (!k.is_array() || (k.size() != 2 && k.size() != 4))
             ctx.Fail("expected a key [time, value] or [time, value, inTangent, outTangent], got " +
-                     k.dump());
+                     JsonExcerpt(k));
         float f[4] = {0, 0, 0, 0};
         detail::LoadFloats(k, ctx, f, k.size(), "a curve key");
         keys.emplace_back(f[0], f[1], f[2], f[3]);

@@ -18,6 +18,13 @@
 
 namespace aloft {
 
+namespace detail {
+// Fails unless `j` (a number, or an array of numbers) lies in lo..hi.
+void CheckRange(const std::string& field, const Json& j, double lo, double hi, LoadContext& ctx);
+// The load error for a field that a file may not set, or "" when it may.
+std::string RefusedFieldMessage(const FieldInfo& f, std::string_view ownerName);
+}  // namespace detail
+
 template <typename T>
 class Reflection {
 public:
@@ -61,6 +68,23 @@ public:
             (static_cast<T*>(o)->*set)(v);
         };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // Metadata for the field just added: only values lo..hi load (a number, or every number of
+    // an array). Checked wherever the field is read from a file (scene, template, timeline), with
+    // the JSON path; setters called from code keep their own checks.
+    Reflection& Range(double lo, double hi) {
+        FieldInfo& f = info_.fields.back();
+        f.hasRange = true;
+        f.rangeMin = lo;
+        f.rangeMax = hi;
+        auto load = std::move(f.load);
+        std::string name = f.name;
+        f.load = [load, name, lo, hi](void* o, const Json& j, LoadContext& ctx) {
+            detail::CheckRange(name, j, lo, hi, ctx);
+            load(o, j, ctx);
+        };
         return *this;
     }
 

@@ -296,6 +296,7 @@ private:
             }
         }
         if (!component) component = &node.AddComponent(info->create());
+        component->SetLoadSource(ctx.file, ctx.path);
         matched.push_back(component);
 
         Json fields = entry;

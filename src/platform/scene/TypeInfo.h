@@ -21,6 +21,9 @@ struct FieldInfo {
     std::string typeName;   // for messages and docs: "float", "Vec3", "ref RigidBody", ...
     bool state = false;     // dumped, never set from a scene file
     bool computed = false;  // a state field that is public: worked out by the component
+    bool hasRange = false;  // numbers outside rangeMin..rangeMax do not load
+    double rangeMin = 0.0;
+    double rangeMax = 0.0;
     std::function<Json(const void* owner, SaveContext& ctx)> save;
     std::function<void(void* owner, const Json& value, LoadContext& ctx)> load;
 };

@@ -266,8 +266,8 @@ int RunWindowed(const WindowedOptions& o, std::ostream& out, std::ostream& err,
         if (o.width < 1 || o.width > kMaxSize || o.height < 1 || o.height > kMaxSize)
             throw UsageError{"--width and --height must be 1.." + std::to_string(kMaxSize)};
         if (o.fps < 1 || o.fps > 10000) throw UsageError{"--fps must be 1..10000"};
-        if (o.frames < -1 || (o.seconds < 0 && o.seconds != -1.0) || !std::isfinite(o.seconds))
-            throw UsageError{"--frames and --seconds must not be negative"};
+        if (std::string bad = CheckRunLength(o.seconds, o.frames, o.fps); !bad.empty())
+            throw UsageError{bad};
         return o.screenshot.empty() ? RunInteractive(o, out, noWindowReason)
                                     : RunScreenshot(o, out);
     } catch (const LoadError& e) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Json.h"
 #include "platform/core/LoadError.h"
 #include "platform/core/Log.h"
@@ -138,8 +139,15 @@ std::string SettingsStore::DefaultPath() {
 }
 
 void SettingsStore::Load() {
+    // A directory, FIFO or device at the path is never read (a FIFO would block) nor replaced
+    // (as root, --settings /dev/null would otherwise become a regular file).
+    if (std::string kind = NonRegularKind(path_); !kind.empty()) {
+        RefusePath(kind);
+        return;
+    }
     RemoveStaleTmpFiles(path_);
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: should a FIFO appear after the check above, open() still returns at once.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR)
             Log::Warning(Str() << "settings: " << ErrorText("cannot open " + path_, errno)
@@ -148,9 +156,16 @@ void SettingsStore::Load() {
     }
     std::string text;
     struct stat st;
-    int err = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EISDIR);
+    int err = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (err == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        RefusePath(S_ISDIR(st.st_mode) ? "a directory" : "not a regular file");
+        return;
+    }
+    // Far beyond any real store: treated as corrupt below, so it is moved aside, not read.
+    const bool tooLarge = err == 0 && static_cast<size_t>(st.st_size) > kMaxJsonFileBytes;
     char buffer[16384];
-    for (ssize_t n = 1; err == 0 && n != 0;) {
+    for (ssize_t n = 1; err == 0 && n != 0 && !tooLarge;) {
         n = ::read(fd, buffer, sizeof buffer);
         if (n > 0)
             text.append(buffer, static_cast<size_t>(n));
@@ -166,6 +181,10 @@ void SettingsStore::Load() {
     }
 
     try {
+        if (tooLarge)
+            throw LoadError(path_, "",
+                            "the file is " + std::to_string(st.st_size) + " bytes, more than " +
+                                std::to_string(kMaxJsonFileBytes / kMiB) + " MiB");
         const Json root = ParseJsonText(text, path_);
         auto fail = [&](const std::string& at, const std::string& message) {
             throw LoadError(path_, at, message);
@@ -209,6 +228,12 @@ void SettingsStore::Load() {
                                              : "moved it aside to " + aside)
                            << "; using defaults");
     }
+}
+
+void SettingsStore::RefusePath(const std::string& kind) {
+    refused_ = true;
+    Log::Warning(Str() << "settings: " << path_ << " is " << kind
+                       << ", not a settings file; settings are kept in memory and written nowhere");
 }
 
 bool SettingsStore::HasKey(const std::string& key) const {
@@ -281,6 +306,13 @@ bool SettingsStore::Set(const std::string& key, Value value) {
 
 bool SettingsStore::Save() {
     if (path_.empty()) return true;
+    if (refused_) return false;  // warned once at load
+    // The path may have become a directory, FIFO or device since: still never replaced.
+    struct stat st;
+    if (::lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        RefusePath(S_ISDIR(st.st_mode) ? "a directory" : "not a regular file");
+        return false;
+    }
     Json values = Json::object();
     for (const auto& [key, value] : values_) {
         if (const int* i = std::get_if<int>(&value)) values[key]["int"] = *i;

@@ -24,6 +24,8 @@ namespace aloft {
 // can leave its tmp file behind; opening a store removes "<path>.tmp.<pid>" files whose process is
 // gone (or is this process), and leaves those of live processes alone. When two processes write
 // the same file the last whole write wins. A symlinked settings file is replaced by a regular file.
+// A path that is a directory, FIFO or device (or a symlink to one) is neither read nor written:
+// one warning, and the store lives in memory. A file over 64 MiB counts as corrupt.
 class SettingsStore {
 public:
     // Backed by a file, loaded now. A missing file is an empty store, without a message.
@@ -77,6 +79,8 @@ private:
     std::string path_;
     std::map<std::string, Value> values_;
     bool writeFailing_ = false;  // a warning was given and no write has succeeded since
+    bool refused_ = false;       // the path is a directory, FIFO or device: never written
+    void RefusePath(const std::string& kind);
 };
 
 }  // namespace aloft

@@ -58,19 +58,19 @@ void TerrainTile::onLoad() {
     }
 }
 
-void TerrainTile::Fail(const std::string& message) const {
-    throw LoadError(scene().file(), "", "TerrainTile on '" + node().Path() + "': " + message);
+void TerrainTile::Fail(const char* field, const std::string& message) const {
+    FailLoad(field, message);
 }
 
 void TerrainTile::Validate() const {
     if (!Finite(size) || !(size.x > 0.0f) || !(size.z > 0.0f) || !(size.y >= 0.0f))
-        Fail("size must have x and z above 0 and y at least 0");
+        Fail("size", "size must have x and z above 0 and y at least 0");
     if (!(edgeBlend >= 0.0f) || !std::isfinite(edgeBlend))
-        Fail("edgeBlend must be a distance of at least 0");
+        Fail("edgeBlend", "edgeBlend must be a distance of at least 0");
     if (!heightmap.empty()) return;
     auto range = [&](const char* name, double v, double lo, double hi) {
         if (!(v >= lo && v <= hi))
-            Fail(std::string(name) + " " + (Str() << v).str() + " is outside " +
+            Fail(name, std::string(name) + " " + (Str() << v).str() + " is outside " +
                  (Str() << lo << ".." << hi).str());
     };
     range("resolution", resolution, 2, kMaxResolution);
@@ -79,10 +79,10 @@ void TerrainTile::Validate() const {
     range("ridgeAmount", ridgeAmount, 0, 1);
     if (!(hillScale > 0.0f) || !(ridgeScale > 0.0f) || !std::isfinite(hillScale) ||
         !std::isfinite(ridgeScale))
-        Fail("hillScale and ridgeScale must be above 0");
+        Fail(hillScale > 0.0f ? "ridgeScale" : "hillScale", "hillScale and ridgeScale must be above 0");
     if (!std::isfinite(ridgeHeading) || !std::isfinite(flatRadius) || !std::isfinite(flatBlend) ||
         !std::isfinite(flatCenter.x) || !std::isfinite(flatCenter.y))
-        Fail("ridgeHeading, flatRadius, flatBlend and flatCenter must be finite");
+        Fail("", "ridgeHeading, flatRadius, flatBlend and flatCenter must be finite");
 }
 
 void TerrainTile::Build() {
@@ -122,7 +122,7 @@ void TerrainTile::Build() {
         Heightmap map;
         std::string why;
         if (!Heightmap::LoadPng(path, map, why))
-            Fail("heightmap '" + heightmap + "' (" + path + "): " + why);
+            Fail("heightmap", "heightmap '" + heightmap + "' (" + path + "): " + why);
         if (map.eightBit)
             Log::Warning(
                 Str() << "TerrainTile on '" << node().Path() << "': heightmap '" << heightmap

@@ -83,7 +83,7 @@ public:
     static void Reflect(Reflection<TerrainTile>& r);
 
 private:
-    [[noreturn]] void Fail(const std::string& message) const;
+    [[noreturn]] void Fail(const char* field, const std::string& message) const;
     void Validate() const;
     void BlendEdges();
     // Finds the triangle under local (x, z) metres, clamped to the tile: its height above the
