@@ -6,11 +6,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/FileRead.h"
 #include "platform/core/LoadError.h"
 
 namespace aloft {
 
 namespace {
+
+constexpr size_t kMaxWavBytes = 512 * kMiB;  // 48 minutes of 16-bit stereo at 44.1 kHz
+
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
@@ -44,10 +48,8 @@ bool WriteAll(const std::string& path, const std::string& header, const char* da
 
 WavFile::Data WavFile::Read(const std::string& path) {
     auto fail = [&](const std::string& m) -> void { throw LoadError(path, "", m); };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot open the WAV file");
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+    const std::string text = ReadRegularFile(path, kMaxWavBytes);
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         fail("not a WAV file (no RIFF/WAVE header)");

@@ -24,6 +24,9 @@ public:
     float lifetime = 3.0f;     // seconds; 0 or less: kept
     Vec3 offset{0.0f, 0.0f, 0.0f};  // where copies appear, in the spawner's frame
 
+    // Refuses a prefab that holds this spawner, directly or through the prefabs of the spawners
+    // it holds: every copy would spawn copies, without end.
+    void onLoad() override;
     void onStart() override;
     void onFrame() override;
     // Bindable: one copy now, if fewer than maxAlive are alive.
@@ -42,6 +45,7 @@ private:
     int spawnedCount_ = 0;
     int expiredCount_ = 0;
     std::vector<Alive> alive_;
+    bool warnedFull_ = false;  // the scene had no room for a copy: said once
 };
 
 }  // namespace aloft

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/core/FileRead.h"
+#include "platform/core/Limits.h"
 #include "platform/core/LoadError.h"
 #include "platform/core/Log.h"
 
@@ -41,7 +43,16 @@ public:
             ParseLine(text.substr(start, end - start));
             start = end + 1;
         }
-        if (mesh_.triangles.empty()) throw LoadError(file_, "", "no faces in the OBJ file");
+        if (mesh_.triangles.empty())
+            throw LoadError(file_, "",
+                            ignored_.empty()
+                                ? std::string("no faces in the OBJ file")
+                                : "no faces in the OBJ file, and " + std::to_string(ignored_.size()) +
+                                      " kinds of statement it does not know (" + IgnoredList() +
+                                      "): is it an OBJ file?");
+        // Said once, and only for a file that loads: a text file is one error, not a warning
+        // per word.
+        if (!ignored_.empty()) Log::Warning(file_ + ": " + IgnoredList());
         Finish();
         return std::move(mesh_);
     }
@@ -61,7 +72,7 @@ private:
         const std::string_view key = w[0];
         if (key == "v") {
             if (w.size() < 4) Fail("a vertex needs 3 coordinates (v x y z)");
-            float x = Number(w[1]), y = Number(w[2]), z = Number(w[3]);
+            float x = Coordinate(w[1]), y = Coordinate(w[2]), z = Coordinate(w[3]);
             for (size_t i = 4; i < w.size(); ++i) Number(w[i]);  // w or a colour: checked, unused
             positions_.push_back({x, y, -z});
         } else if (key == "vt") {
@@ -82,10 +93,20 @@ private:
                 mesh_.triangles.insert(mesh_.triangles.end(),
                                        {corners[0], corners[i], corners[i + 1]});
         } else if (key != "o" && key != "g" && key != "s" && key != "usemtl" && key != "mtllib") {
-            if (warned_.insert(std::string(key)).second)
-                Log::Warning(file_ + ": line " + std::to_string(line_) + ": ignoring '" +
-                             std::string(key) + "' statements");
+            if (ignoredKinds_.insert(std::string(key)).second)
+                ignored_.push_back({std::string(key.substr(0, 20)), line_});
         }
+    }
+
+    std::string IgnoredList() const {
+        std::string out;
+        for (size_t i = 0; i < ignored_.size() && i < 3; ++i)
+            out += (i ? ", line " : "line ") + std::to_string(ignored_[i].second) +
+                   (i ? ": '" : ": ignoring '") + ignored_[i].first + "'";
+        out += " statements";
+        if (ignored_.size() > 3)
+            out += " and " + std::to_string(ignored_.size() - 3) + " more kinds";
+        return out;
     }
 
     float Number(std::string_view s) const {
@@ -93,7 +114,14 @@ private:
         float v = 0.0f;
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
         if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(v))
-            Fail("bad number '" + std::string(s) + "'");
+            Fail("bad number '" + std::string(s.substr(0, 40)) + "'");
+        return v;
+    }
+
+    float Coordinate(std::string_view s) const {
+        float v = Number(s);
+        if (std::fabs(v) > kMaxCoordinate)
+            Fail("coordinate " + std::string(s.substr(0, 40)) + " is beyond +-1e6");
         return v;
     }
 
@@ -102,7 +130,7 @@ private:
         long long i = 0;
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), i);
         if (ec != std::errc() || end != s.data() + s.size() || s.empty())
-            Fail(std::string("bad ") + what + " index '" + std::string(s) + "'");
+            Fail(std::string("bad ") + what + " index '" + std::string(s.substr(0, 40)) + "'");
         long long zeroBased = i > 0 ? i - 1 : static_cast<long long>(count) + i;
         if (i == 0 || zeroBased < 0 || zeroBased >= static_cast<long long>(count))
             Fail(std::string(what) + " index " + std::string(s) + " is out of range (" +
@@ -120,7 +148,7 @@ private:
             start = slash + 1;
         }
         if (part.size() > 3 || (part.size() == 2 && part[1].empty()))
-            Fail("bad face vertex '" + std::string(ref) + "' (expected v, v/vt, v//vn or v/vt/vn)");
+            Fail("bad face vertex '" + std::string(ref.substr(0, 40)) + "' (expected v, v/vt, v//vn or v/vt/vn)");
         Corner key{Index(part[0], positions_.size(), "vertex"), -1, -1};
         if (part.size() > 1 && !part[1].empty())
             key[1] = Index(part[1], uvs_.size(), "texture coordinate");
@@ -157,7 +185,8 @@ private:
     std::vector<Vec3> normals_;
     std::map<Corner, uint32_t> corners_;
     std::vector<Corner> cornerKeys_;  // per mesh vertex
-    std::set<std::string> warned_;
+    std::set<std::string> ignoredKinds_;
+    std::vector<std::pair<std::string, int>> ignored_;  // first line of each, in file order
     Mesh mesh_;
 };
 
@@ -168,12 +197,7 @@ Mesh ParseObj(std::string_view text, const std::string& fileForErrors) {
 }
 
 Mesh LoadObj(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LoadError(path, "", "cannot open the file (missing or unreadable)");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw LoadError(path, "", "cannot read the file");
-    return ParseObj(ss.str(), path);
+    return ParseObj(ReadRegularFile(path, 512 * kMiB), path);
 }
 
 }  // namespace aloft

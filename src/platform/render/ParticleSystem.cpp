@@ -34,7 +34,9 @@ void ParticleSystem::Simulate(float seconds) {
     }
     std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0.0f; });
     if (!emitting || !(emissionRate > 0.0f)) return;
-    emitDebt_ += emissionRate * seconds;
+    // Never more due than can be alive: a huge rate would overflow the count.
+    const float most = static_cast<float>(std::clamp(maxParticles, 0, 1 << 24)) + 1.0f;
+    emitDebt_ = std::min(emitDebt_ + emissionRate * seconds, most);
     const int due = static_cast<int>(std::floor(emitDebt_));
     emitDebt_ -= static_cast<float>(due);
     Emit(due);

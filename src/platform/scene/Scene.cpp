@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/LoadError.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/ObjectCopy.h"
 
@@ -21,7 +22,25 @@ Scene::~Scene() {
     nodes_.clear();
 }
 
+namespace {
+
+int SubtreeSize(const SceneNode& node) {
+    int n = 1;
+    for (const SceneNode* c : node.children()) n += SubtreeSize(*c);
+    return n;
+}
+
+}  // namespace
+
+void Scene::CheckRoomFor(int count) const {
+    if (nodeCount() + count > kMaxNodes)
+        throw LoadError(file_, "",
+                        "more than " + std::to_string(kMaxNodes) +
+                            " objects in the scene (templates or spawners that multiply?)");
+}
+
 SceneNode& Scene::NewNode(std::string name, SceneNode* parent) {
+    CheckRoomFor(1);
     nodes_.push_back(std::unique_ptr<SceneNode>(new SceneNode(*this, std::move(name))));
     SceneNode& node = *nodes_.back();
     if (parent)
@@ -38,6 +57,7 @@ SceneNode& Scene::CreateNode(std::string name, SceneNode* parent) {
 }
 
 SceneNode& Scene::Instantiate(const SceneNode& original, SceneNode* parent) {
+    CheckRoomFor(SubtreeSize(original));
     SceneNode* copy;
     {
         BuildScope build(*this);
@@ -49,6 +69,7 @@ SceneNode& Scene::Instantiate(const SceneNode& original, SceneNode* parent) {
 
 SceneNode& Scene::Instantiate(const SceneNode& original, Vec3 position, Quat rotation,
                               SceneNode* parent) {
+    CheckRoomFor(SubtreeSize(original));
     SceneNode* copy;
     {
         BuildScope build(*this);

@@ -49,10 +49,14 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     // --- objects
+    // Objects alive at once: far beyond any model or world, and a stop for templates or spawners
+    // that multiply. Making one more throws a LoadError.
+    static constexpr int kMaxNodes = 100000;
     // Makes a named empty object; at the end of the root list when parent is null.
     SceneNode& CreateNode(std::string name, SceneNode* parent = nullptr);
     // Copies an object with its sub-tree and components; references inside the copy point at
-    // the copy, references outside stay. The copy is active like the original.
+    // the copy, references outside stay. The copy is active like the original. A copy that would
+    // pass kMaxNodes throws a LoadError before anything is made.
     SceneNode& Instantiate(const SceneNode& original, SceneNode* parent = nullptr);
     SceneNode& Instantiate(const SceneNode& original, Vec3 position, Quat rotation,
                            SceneNode* parent = nullptr);
@@ -135,6 +139,7 @@ public:
     void LoadSubtree(SceneNode& node);
 
 private:
+    void CheckRoomFor(int count) const;
     friend class SceneNode;
     friend class Component;
     void MarkStructureChanged() {

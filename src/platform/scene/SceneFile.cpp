@@ -175,6 +175,10 @@ private:
 
     SceneNode& BuildObject(const Json& desc, SceneNode* parent, LoadContext& ctx, int depth) {
         if (!desc.is_object()) ctx.FailType("an object description", desc);
+        // Templates can fan out (ten of a template of ten of ...): stop at the path that passes.
+        if (scene_.nodeCount() >= Scene::kMaxNodes)
+            ctx.Fail("more than " + std::to_string(Scene::kMaxNodes) +
+                     " objects in the scene (templates that multiply?)");
         static const char* kKeys[] = {"name",     "tag",      "layer",      "active",
                                       "position", "rotation", "scale",      "components",
                                       "children", "template", "description"};
