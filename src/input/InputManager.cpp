@@ -1,9 +1,11 @@
 #include "input/InputManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "input/RudderStick.h"
+#include "platform/core/Log.h"
 #include "platform/core/NumberText.h"
 #include "platform/devices/Input.h"
 #include "platform/loop/Telemetry.h"
@@ -86,7 +88,7 @@ void InputManager::RudderSliderInput(float input) {
 
 void InputManager::SetTiltSens(float f) {
     if (Text* label = tiltSensText.get()) label->text = FormatNumber(f, kPercentPattern);
-    mobileInputSensitivity = f * static_cast<float>(maxSense);
+    mobileInputSensitivity = std::clamp(f, 0.0f, 1.0f) * static_cast<float>(maxSense);
     scene().settings().SetFloat(SettingsKeys::tiltSensitivity, mobileInputSensitivity);
 }
 
@@ -127,9 +129,16 @@ void InputManager::InitChannels() {
 void InputManager::InitUI() {
     SettingsStore& settings = scene().settings();
     float s = kDefaultTiltSensitivity;
-    if (settings.HasKey(SettingsKeys::tiltSensitivity))
+    if (settings.HasKey(SettingsKeys::tiltSensitivity)) {
         s = settings.GetFloat(SettingsKeys::tiltSensitivity);
-    else
+        // The file may hold any float (hand-edited, an older build): beyond the slider's range a
+        // tilt times the sensitivity could overflow to infinity on the ailerons.
+        const float clamped = std::clamp(s, 0.0f, static_cast<float>(maxSense));
+        if (clamped != s)
+            Log::Warning(Str() << "settings: " << SettingsKeys::tiltSensitivity << " " << s
+                               << " is outside 0.." << maxSense << "; using " << clamped);
+        s = clamped;
+    } else
         settings.SetFloat(SettingsKeys::tiltSensitivity, s);
     const float p = s / static_cast<float>(maxSense);
     if (Text* label = tiltSensText.get()) label->text = FormatNumber(p, kPercentPattern);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Limits.h"
 #include "platform/core/LoadError.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
@@ -228,6 +229,16 @@ private:
         return true;
     }
 
+    // A position or scale: finite is not enough, see kMaxCoordinate.
+    static bool ReadCoordinates(const Json& desc, const char* key, LoadContext& ctx, Vec3& out) {
+        if (!desc.contains(key)) return false;
+        {
+            LoadContext::Scope s(ctx, key);
+            detail::CheckRange(key, desc[key], -kMaxCoordinate, kMaxCoordinate, ctx);
+        }
+        return Read(desc, key, ctx, out);
+    }
+
     static std::string ReadName(const Json& desc, LoadContext& ctx) {
         std::string name;
         Read(desc, "name", ctx, name);
@@ -253,10 +264,10 @@ private:
         bool active = true;
         if (Read(desc, "active", ctx, active)) node.SetActive(active);
         Vec3 v;
-        if (Read(desc, "position", ctx, v)) node.SetLocalPosition(v);
+        if (ReadCoordinates(desc, "position", ctx, v)) node.SetLocalPosition(v);
         Quat q;
         if (Read(desc, "rotation", ctx, q)) node.SetLocalRotation(q);
-        if (Read(desc, "scale", ctx, v)) node.SetLocalScale(v);
+        if (ReadCoordinates(desc, "scale", ctx, v)) node.SetLocalScale(v);
         if (desc.contains("components")) {
             LoadContext::Scope s(ctx, "components");
             const Json& list = desc["components"];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/core/Limits.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/SceneNode.h"
 #include "platform/ui/Canvas.h"
@@ -134,11 +135,11 @@ void RectTransform::SetWorldPosition(Vec2 screenPoint) {
 }
 
 void RectTransform::Reflect(Reflection<RectTransform>& r) {
-    ALOFT_FIELD(r, anchorMin);
-    ALOFT_FIELD(r, anchorMax);
-    ALOFT_FIELD(r, anchoredPosition);
-    ALOFT_FIELD(r, sizeDelta);
-    ALOFT_FIELD(r, pivot);
+    ALOFT_FIELD(r, anchorMin).Range(-kMaxCoordinate, kMaxCoordinate);
+    ALOFT_FIELD(r, anchorMax).Range(-kMaxCoordinate, kMaxCoordinate);
+    ALOFT_FIELD(r, anchoredPosition).Range(-kMaxCoordinate, kMaxCoordinate);
+    ALOFT_FIELD(r, sizeDelta).Range(-kMaxCoordinate, kMaxCoordinate);
+    ALOFT_FIELD(r, pivot).Range(-kMaxCoordinate, kMaxCoordinate);
     ALOFT_STATE(r, size);
     ALOFT_STATE(r, laidOutAt);
     ALOFT_STATE(r, laidOut);
