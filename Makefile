@@ -3,11 +3,13 @@
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SCENE ?= assets/scenes/default.json
 
-.PHONY: all deps build run test asan test-asan bench format format-check clean
+.PHONY: all deps build run test asan test-asan fuzz fuzz-deps bench format format-check clean
 
 all: build
 
@@ -38,6 +40,19 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 
 asan: test-asan
 
+fuzz-deps:
+	@./scripts/install-deps.sh fuzz
+
+$(FUZZ_BUILD)/build.ninja: | fuzz-deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DALOFT_FUZZ=ON -DALOFT_BENCH=OFF
+
+# Each libFuzzer target for FUZZ_SECONDS (default 60), from the seeds and the regression corpus;
+# what it finds is copied into fuzz/regressions/ (see fuzz/README.md).
+fuzz: fuzz-deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target aloft_fuzz_scene aloft_fuzz_timeline aloft_fuzz_settings
+	./scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 bench: build
 	./$(BUILD)/aloft_bench --benchmark_out=bench/results.json --benchmark_out_format=json
 
@@ -49,4 +64,4 @@ format-check:
 	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "format-check: $(words $(FORMAT_FILES)) files clean"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

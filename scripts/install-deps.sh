@@ -12,6 +12,11 @@ packages=(
   xdotool  # scripts/try-window.sh presses keys in a window on a virtual display
 )
 
+# `make fuzz` also needs clang and its libFuzzer runtime: ./scripts/install-deps.sh fuzz
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

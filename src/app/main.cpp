@@ -37,15 +37,15 @@ std::string FirstGiven(std::initializer_list<const CLI::Option*> options) {
 
 // Numbers on the command line are read whole and strictly: "1e3x", "-1" for a count, a seed past
 // 64 bits, NaN and infinity are refused with the flag named, never wrapped or defaulted.
-[[noreturn]] void BadFlag(const std::string& flag, const std::string& text, const std::string& want) {
+[[noreturn]] void BadFlag(const std::string& flag, const std::string& text,
+                          const std::string& want) {
     std::string shown = text.size() <= 40 ? text : text.substr(0, 40) + "...";
     throw CLI::ValidationError(flag, "expected " + want + ", got '" + shown + "'");
 }
 
 unsigned long long ParseWhole(const std::string& flag, const std::string& text,
                               unsigned long long lo, unsigned long long hi) {
-    const std::string want =
-        "a whole number " + std::to_string(lo) + ".." + std::to_string(hi);
+    const std::string want = "a whole number " + std::to_string(lo) + ".." + std::to_string(hi);
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
         BadFlag(flag, text, want);
     errno = 0;
@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
         // Counts start at 0 so that each driver can say why 0 does not suit it.
         if (!secondsText.empty()) o.seconds = ParseSeconds("--seconds", secondsText);
         if (!framesText.empty())
-            o.frames = static_cast<long long>(
-                ParseWhole("--frames", framesText, 0, aloft::kMaxRunFrames));
+            o.frames =
+                static_cast<long long>(ParseWhole("--frames", framesText, 0, aloft::kMaxRunFrames));
         if (!fpsText.empty()) o.fps = static_cast<int>(ParseWhole("--fps", fpsText, 1, 10000));
         if (!seedText.empty()) o.seed = ParseWhole("--seed", seedText, 0, UINT64_MAX);
         if (!widthText.empty())

@@ -83,10 +83,10 @@ void FluidEffector3::SetUpAerofoil() {
         const Handle<SceneNode>& cs = controlSurface[i];
         const Mesh* m = cs ? MeshRenderer::MeshOf(*cs) : nullptr;
         if (!m)
-            FailLoad(getCSFromChildren ? "getCSFromChildren"
-                                       : "controlSurface/" + std::to_string(i),
-                     "control surface '" + (cs ? cs->Path() : std::string("none")) +
-                         "' needs a MeshRenderer with a mesh");
+            FailLoad(
+                getCSFromChildren ? "getCSFromChildren" : "controlSurface/" + std::to_string(i),
+                "control surface '" + (cs ? cs->Path() : std::string("none")) +
+                    "' needs a MeshRenderer with a mesh");
         meshes.push_back(m);
     }
     numSurf = static_cast<int>(controlSurface.size()) + 1;

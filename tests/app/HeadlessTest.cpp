@@ -2,6 +2,7 @@
 // error, the dump and the telemetry.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -235,6 +236,65 @@ INSTANTIATE_TEST_SUITE_P(
                {"'Nobody'", "assets/scenes/sample.json"}}),
     [](const auto& info) { return std::string(info.param.name); });
 #undef FIX
+
+// Every number on the command line: refused with exit 2 and the flag named, never wrapped,
+// defaulted or run for ever.
+TEST_F(HeadlessTest, BadNumbersOnTheCommandLineNameTheFlag) {
+    const struct {
+        const char* args;
+        std::vector<const char*> words;
+    } cases[] = {
+        {"--seconds -1", {"--seconds", "above 0", "'-1'"}},
+        {"--seconds 0", {"--seconds", "above 0"}},
+        {"--seconds nan", {"--seconds", "'nan'"}},
+        {"--seconds inf", {"--seconds", "finite"}},
+        {"--seconds 1e999", {"--seconds", "finite"}},
+        {"--seconds 10s", {"--seconds", "'10s'"}},
+        {"--seconds 1e18", {"--seconds", "1000000000 frames"}},
+        {"--frames -1", {"--frames", "whole number 0..1000000000"}},
+        {"--frames 99999999999999999999", {"--frames", "0..1000000000"}},
+        {"--frames 2.5", {"--frames", "'2.5'"}},
+        {"--fps 0", {"--fps", "1..10000"}},
+        {"--fps 1e3", {"--fps", "'1e3'"}},
+        {"--seed -1", {"--seed", "0..18446744073709551615", "'-1'"}},
+        {"--seed 18446744073709551616", {"--seed", "0..18446744073709551615"}},
+        {"--seed 0x10", {"--seed", "'0x10'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        RunResult r = Aloft(std::string("--scene assets/scenes/sample.json ") + c.args);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        for (const char* w : c.words) EXPECT_NE(r.err.find(w), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    // The largest seed is a seed.
+    EXPECT_EQ(
+        Aloft("--scene assets/scenes/sample.json --frames 1 --seed 18446744073709551615").code, 0);
+}
+
+// Directories and FIFOs given as files say so, by name, instead of a JSON syntax error or a
+// read that never returns.
+TEST_F(HeadlessTest, DirectoriesAndFifosAreRefusedByName) {
+    const std::string fifo = Out("fifo.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string args;
+        std::string words;
+    } cases[] = {
+        {"--scene assets/scenes", "assets/scenes: is a directory"},
+        {"--scene '" + fifo + "'", "is not a regular file (a FIFO)"},
+        {"--scene assets/scenes/sample.json --input assets/timelines", "is a directory"},
+        {"--scene assets/scenes/sample.json --bindings assets", "is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        RunResult r = Aloft(c.args + " --frames 1");
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+    }
+}
 
 }  // namespace
 }  // namespace aloft

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input/RudderStick.h"
+#include "platform/core/Log.h"
 #include "platform/loop/Telemetry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
@@ -91,6 +92,16 @@ TEST(InputManager, RestoresOrCreatesTheStoredTiltSensitivity) {
         {"slider already in place", 2.4f, "0.8", 0.8f, "80%"},
         {"stored 0", 0.0f, "1", 0.0f, "0%"},
     };
+    // A stored value beyond the slider (the file takes any float) is clamped with a warning:
+    // 3e38 times a tilt put infinity, then NaN, on the ailerons.
+    for (float stored : {3e38f, -5.0f}) {
+        Log::Capture log;
+        HudFixture f(stored, "0");
+        const float want = stored > 0 ? 3.0f : 0.0f;
+        EXPECT_EQ(f.manager().mobileInputSensitivity, want);
+        EXPECT_EQ(log.count(), 1) << log.text();
+        EXPECT_TRUE(log.Contains("tiltSens")) << log.text();
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HudFixture f(c.stored, c.sliderInFile);

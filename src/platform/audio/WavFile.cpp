@@ -15,7 +15,6 @@ namespace {
 
 constexpr size_t kMaxWavBytes = 512 * kMiB;  // 48 minutes of 16-bit stereo at 44.1 kHz
 
-
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;

@@ -61,7 +61,7 @@ public:
         CheckString(k, "key");
         Frame& f = stack_.back();
         if (!f.keys.insert(k).second)
-            Fail(JsonPathJoin(Path(), k), "duplicate key '" + Excerpt(k) + "'");
+            Fail(JsonPathJoin(Path(false), k), "duplicate key '" + Excerpt(k) + "'");
         f.key = std::move(k);
         return true;
     }
@@ -96,24 +96,29 @@ private:
         throw LoadError(file_, path.size() <= 120 ? path : path.substr(0, 120) + "...", message);
     }
 
-    std::string Path() const {
+    // The path of the value about to be added (with `pending`) or of the innermost open
+    // container (without). Each outer container's open child is its last element.
+    std::string Path(bool pending = true) const {
         std::string p;
         for (size_t i = 0; i < stack_.size() && p.size() <= 120; ++i) {
             const Json& v = *stack_[i].value;
+            const bool top = i + 1 == stack_.size();
+            if (top && !pending) break;
             if (v.is_object())
-                p = JsonPathJoin(p, stack_[i].key);
+                p = JsonPathJoin(
+                    p, top ? stack_[i].key : v.get_ref<const Json::object_t&>().back().first);
             else
-                p = JsonPathJoin(p, v.size());
+                p = JsonPathJoin(p, top ? v.size() : v.size() - 1);
         }
         return p;
     }
 
     void CheckString(const string_t& s, const char* what) const {
         if (s.size() > kMaxJsonStringBytes)
-            Fail(Path(), std::string("a ") + what + " of " + std::to_string(s.size()) +
-                             " bytes is longer than the " +
-                             std::to_string(kMaxJsonStringBytes / 1024) + " KiB allowed (\"" +
-                             Excerpt(s) + "\")");
+            Fail(Path(std::string_view(what) != "key"),
+                 std::string("a ") + what + " of " + std::to_string(s.size()) +
+                     " bytes is longer than the " + std::to_string(kMaxJsonStringBytes / 1024) +
+                     " KiB allowed (\"" + Excerpt(s) + "\")");
     }
 
     // Returns where the new value now lives.
@@ -141,8 +146,8 @@ private:
 
     bool Open(Json&& container) {
         if (stack_.size() >= kMaxJsonDepth)
-            Fail(Path(), "nesting deeper than " + std::to_string(kMaxJsonDepth) +
-                             " arrays and objects");
+            Fail(Path(),
+                 "nesting deeper than " + std::to_string(kMaxJsonDepth) + " arrays and objects");
         Json* at = Insert(std::move(container));
         stack_.push_back({at, {}, {}});
         return true;
@@ -170,8 +175,8 @@ Json ParseJsonText(std::string_view text, const std::string& fileForErrors) {
     if (!ok) {
         size_t at = builder.syntaxPosition;
         throw LoadError(fileForErrors, "",
-                        "JSON syntax error at " + LineAndColumn(text, at == 0 ? 0 : at - 1) +
-                            ": " + builder.syntaxError);
+                        "JSON syntax error at " + LineAndColumn(text, at == 0 ? 0 : at - 1) + ": " +
+                            builder.syntaxError);
     }
     return std::move(builder.result);
 }

@@ -45,11 +45,11 @@ public:
         }
         if (mesh_.triangles.empty())
             throw LoadError(file_, "",
-                            ignored_.empty()
-                                ? std::string("no faces in the OBJ file")
-                                : "no faces in the OBJ file, and " + std::to_string(ignored_.size()) +
-                                      " kinds of statement it does not know (" + IgnoredList() +
-                                      "): is it an OBJ file?");
+                            ignored_.empty() ? std::string("no faces in the OBJ file")
+                                             : "no faces in the OBJ file, and " +
+                                                   std::to_string(ignored_.size()) +
+                                                   " kinds of statement it does not know (" +
+                                                   IgnoredList() + "): is it an OBJ file?");
         // Said once, and only for a file that loads: a text file is one error, not a warning
         // per word.
         if (!ignored_.empty()) Log::Warning(file_ + ": " + IgnoredList());
@@ -148,7 +148,8 @@ private:
             start = slash + 1;
         }
         if (part.size() > 3 || (part.size() == 2 && part[1].empty()))
-            Fail("bad face vertex '" + std::string(ref.substr(0, 40)) + "' (expected v, v/vt, v//vn or v/vt/vn)");
+            Fail("bad face vertex '" + std::string(ref.substr(0, 40)) +
+                 "' (expected v, v/vt, v//vn or v/vt/vn)");
         Corner key{Index(part[0], positions_.size(), "vertex"), -1, -1};
         if (part.size() > 1 && !part[1].empty())
             key[1] = Index(part[1], uvs_.size(), "texture coordinate");

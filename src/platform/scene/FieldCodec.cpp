@@ -22,7 +22,8 @@ double LoadDouble(const Json& v, LoadContext& ctx) {
 
 float LoadFloat(const Json& v, LoadContext& ctx) {
     double d = LoadDouble(v, ctx);
-    if (std::fabs(d) > 3.4e38) ctx.Fail("number " + JsonExcerpt(v) + " is outside the range of a float");
+    if (std::fabs(d) > 3.4e38)
+        ctx.Fail("number " + JsonExcerpt(v) + " is outside the range of a float");
     return static_cast<float>(d);
 }
 

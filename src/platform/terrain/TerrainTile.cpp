@@ -71,7 +71,7 @@ void TerrainTile::Validate() const {
     auto range = [&](const char* name, double v, double lo, double hi) {
         if (!(v >= lo && v <= hi))
             Fail(name, std::string(name) + " " + (Str() << v).str() + " is outside " +
-                 (Str() << lo << ".." << hi).str());
+                           (Str() << lo << ".." << hi).str());
     };
     range("resolution", resolution, 2, kMaxResolution);
     range("octaves", octaves, 1, kMaxOctaves);
@@ -79,7 +79,8 @@ void TerrainTile::Validate() const {
     range("ridgeAmount", ridgeAmount, 0, 1);
     if (!(hillScale > 0.0f) || !(ridgeScale > 0.0f) || !std::isfinite(hillScale) ||
         !std::isfinite(ridgeScale))
-        Fail(hillScale > 0.0f ? "ridgeScale" : "hillScale", "hillScale and ridgeScale must be above 0");
+        Fail(hillScale > 0.0f ? "ridgeScale" : "hillScale",
+             "hillScale and ridgeScale must be above 0");
     if (!std::isfinite(ridgeHeading) || !std::isfinite(flatRadius) || !std::isfinite(flatBlend) ||
         !std::isfinite(flatCenter.x) || !std::isfinite(flatCenter.y))
         Fail("", "ridgeHeading, flatRadius, flatBlend and flatCenter must be finite");

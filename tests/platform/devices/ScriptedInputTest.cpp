@@ -246,6 +246,11 @@ TEST(ScriptedInput, BadTimelinesNameThePathAndWhatWasExpected) {
         {R"({"time": 0, "axis": 3, "value": 1})", "/events/0/axis", "an axis name"},
         {R"({"time": 0, "axis": "Horizontal"})", "/events/0", "missing field \"value\""},
         {R"({"time": 0, "axis": "Horizontal", "value": "1"})", "/events/0/value", "an axis value"},
+        // Beyond float range a value became infinity, then NaN on the surfaces.
+        {R"({"time": 0, "axis": "Horizontal", "value": 1e39})", "/events/0/value",
+         "beyond the range of a float"},
+        {R"({"time": 0, "axis": "Horizontal", "value": -1e999})", "/events/0/value",
+         "beyond the range of a double"},
         {R"({"time": 0, "axis": "Horizontal", "value": 1, "ramp": -2})", "/events/0/ramp",
          "0 or more"},
         {R"({"time": 0, "axis": "Horizontal", "release": false})", "/events/0/release",

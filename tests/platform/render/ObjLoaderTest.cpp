@@ -156,6 +156,21 @@ TEST(ObjLoaderTest, BadInputNamesTheLine) {
     }
 }
 
+// A text file given as a mesh is one error that says so, not a warning per word.
+TEST(ObjLoaderTest, ATextFileIsOneErrorWithoutWarnings) {
+    Log::Capture log;
+    try {
+        ParseObj("Notes\nthe wing is 2 m\nmass 1.2 kg\n\nTODO: check\nend\n", "notes.obj");
+        ADD_FAILURE() << "loaded";
+    } catch (const LoadError& e) {
+        EXPECT_NE(e.message().find("no faces"), std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("is it an OBJ file?"), std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("line 1: ignoring 'Notes'"), std::string::npos) << e.message();
+    }
+    EXPECT_EQ(log.count(), 0) << log.text();
+    EXPECT_THROW(ParseObj("v 3e38 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\n", "huge.obj"), LoadError);
+}
+
 TEST(ObjLoaderTest, FilesWithoutFacesOrMissingAreErrors) {
     for (const char* text : {"", "# nothing\nv 0 0 0\n"}) {
         try {

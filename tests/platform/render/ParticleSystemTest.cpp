@@ -40,6 +40,11 @@ TEST_F(ParticleSystemTest, EmitsAtItsRateUpToTheMaximumAndExpires) {
     ps.emitting = false;
     f.Frames(21, 0.05f);  // everyone's life is over
     EXPECT_EQ(ps.particleCount(), 0);
+    // A rate near the float limit fills up at once instead of converting out of int range.
+    ps.emitting = true;
+    ps.emissionRate = 3e38f;
+    f.Frames(2, 0.05f);
+    EXPECT_EQ(ps.particleCount(), 50);
 }
 
 TEST_F(ParticleSystemTest, CopyOutAndWriteBackRoundTrip) {

@@ -147,8 +147,93 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{
             "SelfTemplateChild",
             R"({"assets": {"templates": {"t": {"children": [{"template": "t"}]}}}, "objects": [{"template": "t"}]})",
-            "/assets/templates/t", "nest too deeply"}),
+            "/assets/templates/t", "nest too deeply"},
+        // Fields that the component computes, and numbers outside the range a field allows.
+        BadScene{
+            "ComputedField",
+            R"({"objects": [{"name": "Wing", "components": [{"type": "FluidEffector3", "cp": [0, 1, 0]}]}]})",
+            "/objects/0/components/0/cp", "'cp' of FluidEffector3 is computed state"},
+        BadScene{"ComputedCount",
+                 R"({"objects": [{"components": [{"type": "FluidEffector3", "numSurf": 4}]}]})",
+                 "/objects/0/components/0/numSurf", "computed state"},
+        BadScene{"ServoChannel",
+                 R"({"objects": [{"components": [{"type": "SimpleServo", "channel": 7}]}]})",
+                 "/objects/0/components/0/channel", "channel 7 is outside 1..6"},
+        BadScene{"Servo2Channel",
+                 R"({"objects": [{"components": [{"type": "SimpleServo2", "channel": 0}]}]})",
+                 "/objects/0/components/0/channel", "channel 0 is outside 1..6"},
+        BadScene{"MixChannel",
+                 R"({"objects": [{"components": [{"type": "SimpleServo2", "channel_Mix": 9}]}]})",
+                 "/objects/0/components/0/channel_Mix", "channel_Mix 9 is outside 1..6"},
+        BadScene{"CapsuleDirection3",
+                 R"({"objects": [{"components": [{"type": "CapsuleCollider", "direction": 3}]}]})",
+                 "/objects/0/components/0/direction", "direction 3 is outside 0..2"},
+        BadScene{"CapsuleDirectionNegative",
+                 R"({"objects": [{"components": [{"type": "CapsuleCollider", "direction": -1}]}]})",
+                 "/objects/0/components/0/direction", "outside 0..2"},
+        BadScene{
+            "CapsuleDirection100",
+            R"({"objects": [{"components": [{"type": "CapsuleCollider", "direction": 100}]}]})",
+            "/objects/0/components/0/direction", "outside 0..2"},
+        // Finite but extreme: refused before they become infinity in a transform or a dump.
+        BadScene{"HugeScale", R"({"objects": [{"scale": [1e30, 1, 1]}]})", "/objects/0/scale/0",
+                 "scale 1e+30 is outside -1000000..1000000"},
+        BadScene{"HugePosition", R"({"objects": [{"position": [0, -3e38, 0]}]})",
+                 "/objects/0/position/1", "outside -1000000..1000000"},
+        BadScene{
+            "HugeUiSize",
+            R"({"objects": [{"components": [{"type": "RectTransform", "sizeDelta": [3e38, 10]}]}]})",
+            "/objects/0/components/0/sizeDelta/0", "outside -1000000..1000000"},
+        BadScene{
+            "BeyondFloat",
+            R"({"objects": [{"components": [{"type": "Spinner", "degreesPerSecond": 1e39}]}]})",
+            "/objects/0/components/0/degreesPerSecond", "outside the range of a float"},
+        BadScene{
+            "BeyondDouble",
+            R"({"objects": [{"components": [{"type": "Spinner", "degreesPerSecond": 1e999}]}]})",
+            "/objects/0/components/0/degreesPerSecond", "beyond the range of a double"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Ten of a template of ten of ... nine levels deep: 10^9 objects from a 2 KB file. The load
+// stops at the object that passes the limit instead of running out of memory.
+TEST(SceneFileTest, TemplatesThatFanOutStopAtTheObjectLimit) {
+    Json templates = Json::object();
+    for (int i = 0; i < 9; ++i) {
+        Json t = {{"name", "L" + std::to_string(i)}};
+        if (i < 8)
+            for (int c = 0; c < 10; ++c)
+                t["children"].push_back({{"template", "t" + std::to_string(i + 1)}});
+        templates["t" + std::to_string(i)] = t;
+    }
+    Json doc = {{"assets", {{"templates", templates}}}, {"objects", {{{"template", "t0"}}}}};
+    test::SceneFixture f;
+    try {
+        f.LoadText(doc.dump(), "fan.json");
+        FAIL() << "loaded";
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 100000 objects"), std::string::npos)
+            << e.what();
+        EXPECT_EQ(e.jsonPath().rfind("/assets/templates/t", 0), 0u) << e.jsonPath();
+    }
+}
+
+TEST(SceneFileTest, OnLoadErrorsNameTheFileThePathAndTheObject) {
+    test::SceneFixture f;
+    f.LoadText(R"({"objects": [{"name": "Glider", "children": [{"name": "Wing",
+        "components": [{"type": "RigidBody"}, {"type": "FluidEffector3"}]}]}]})",
+               "glider.json");
+    try {
+        f.Start();
+        FAIL() << "started";
+    } catch (const LoadError& e) {
+        EXPECT_EQ(e.file(), "glider.json");
+        EXPECT_EQ(e.jsonPath(), "/objects/0/children/0/components/1");
+        EXPECT_NE(
+            std::string(e.what()).find("FluidEffector3 on 'Glider/Wing': needs a MeshRenderer"),
+            std::string::npos)
+            << e.what();
+    }
+}
 
 TEST(SceneFileTest, ABadSceneNeverReplacesTheRunningOne) {
     test::SceneFixture f;

@@ -217,6 +217,11 @@ TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideOnceAndDefaultsAreUsed) {
         {"int out of range", head + R"({"Cam": {"int": 4294967296}}})"},
         {"float out of range", head + R"({"WindSpd": {"float": 1e39}}})"},
         {"other version", R"({"version": 2, "values": {}})"},
+        // Each of these once stopped the game or passed silently.
+        {"number beyond double", head + R"({"tiltSens": {"float": 1e999}}})"},
+        {"NUL byte after a valid file", validText + std::string(1, '\0') + "{}"},
+        {"duplicate key", head + R"({"Cam": {"int": 1}, "Cam": {"int": 2}}})"},
+        {"nested too deep", head + std::string(100, '[') + std::string(100, ']') + "}"},
     };
     // All on one path: every case must find a fresh aside name.
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -237,6 +242,48 @@ TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideOnceAndDefaultsAreUsed) {
         EXPECT_EQ(log.count(), 1);
         EXPECT_EQ(SettingsStore(path_).GetInt("Cam"), 1);
     }
+}
+
+// A FIFO would block open() and a device (as root, --settings /dev/null) would be replaced by a
+// regular file: neither is read nor written, with one warning.
+TEST_F(SettingsStoreTest, NeverReadsOrReplacesWhatIsNoRegularFile) {
+    const std::string fifo = (dir_ / "fifo.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (dir_ / "folder.json").string();
+    fs::create_directories(folder);
+    for (const std::string& path : {fifo, folder}) {
+        SCOPED_TRACE(path);
+        Log::Capture log;
+        SettingsStore store(path);
+        EXPECT_FALSE(store.SetInt("Cam", 2));
+        EXPECT_FALSE(store.SetFloat("tiltSens", 1.0f));
+        EXPECT_EQ(store.GetInt("Cam"), 2);  // kept in memory
+        EXPECT_EQ(log.count(), 1) << log.text();
+        EXPECT_TRUE(log.Contains(path + " is a")) << log.text();
+        EXPECT_TRUE(log.Contains("written nowhere")) << log.text();
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(TmpFiles().empty());
+    // Turned into a FIFO after the store was opened: still not replaced.
+    SettingsStore store(path_);
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    Log::Capture log;
+    EXPECT_FALSE(store.SetInt("Cam", 3));
+    EXPECT_TRUE(fs::is_fifo(path_));
+    EXPECT_EQ(log.count(), 1) << log.text();
+}
+
+// Loading is linear in the number of keys (the figure is in bench/); here, that they all load.
+TEST_F(SettingsStoreTest, HundredThousandKeysLoad) {
+    std::string text = R"({"version": 1, "values": {)";
+    for (int i = 0; i < 100000; ++i)
+        text +=
+            (i ? ", \"k" : "\"k") + std::to_string(i) + "\": {\"int\": " + std::to_string(i) + "}";
+    WriteAll(path_, text + "}}");
+    SettingsStore store(path_);
+    EXPECT_EQ(store.GetInt("k0"), 0);
+    EXPECT_EQ(store.GetInt("k99999"), 99999);
 }
 
 TEST_F(SettingsStoreTest, FailedWriteKeepsTheOldFileAndTheValueInMemory) {

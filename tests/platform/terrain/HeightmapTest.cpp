@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace aloft {
@@ -46,6 +49,47 @@ TEST(HeightmapTest, RefusesWhatIsNotASingleChannelPng) {
         EXPECT_NE(why.find(c.why), std::string::npos) << c.file << ": " << why;
         EXPECT_TRUE(map.values.empty()) << c.file;
     }
+}
+
+// A PNG signature and an IHDR chunk with the given fields; nothing after it.
+std::string PngHeader(uint32_t w, uint32_t h, int depth, int colour) {
+    std::string s("\x89PNG\r\n\x1a\n", 8);
+    s += std::string("\0\0\0\x0dIHDR", 8);
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xff);
+    s += static_cast<char>(depth);
+    s += static_cast<char>(colour);
+    s += std::string(7, '\0');  // compression, filter, interlace, CRC (unchecked)
+    return s;
+}
+
+TEST(HeightmapTest, BrokenPngsSayWhatIsWrong) {
+    const std::string dir = ::testing::TempDir();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"truncated", PngHeader(4, 4, 16, 0).substr(0, 20), "truncated PNG"},
+        {"zero", PngHeader(0, 0, 16, 0), "got 0 x 0"},
+        {"huge", PngHeader(65535, 65535, 16, 0), "got 65535 x 65535"},
+        {"depth7", PngHeader(4, 4, 7, 0), "bit depth 7"},
+        {"nodata", PngHeader(4, 4, 16, 0), "corrupt or truncated PNG data"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/aloft-heightmap-" + c.name + ".png";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        Heightmap map;
+        std::string why;
+        EXPECT_FALSE(Heightmap::LoadPng(path, map, why)) << c.name;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+        std::remove(path.c_str());
+    }
+    std::string why;
+    Heightmap map;
+    EXPECT_FALSE(Heightmap::LoadPng(dir, map, why));
+    EXPECT_NE(why.find("is a directory"), std::string::npos) << why;
 }
 
 }  // namespace

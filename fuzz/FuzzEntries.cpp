@@ -1,0 +1,77 @@
+#include "fuzz/FuzzEntries.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Json.h"
+#include "platform/core/LoadError.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputBindings.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/loop/Engine.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/settings/SettingsStore.h"
+
+#ifndef ALOFT_SOURCE_DIR
+#define ALOFT_SOURCE_DIR "."
+#endif
+
+namespace aloft::fuzz {
+
+namespace fs = std::filesystem;
+
+void LoadScene(std::string_view bytes, const std::string& asFile) {
+    Input input;
+    SettingsStore settings = SettingsStore::InMemory();
+    Engine engine(input, settings, 1);
+    try {
+        Scene& scene = engine.NewScene();
+        LoadSceneJson(scene, ParseJsonText(bytes, asFile), asFile);
+        engine.Start();
+        for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);
+    } catch (const LoadError&) {
+    }
+}
+
+void PlayTimeline(std::string_view bytes) {
+    static const InputBindings bindings =
+        InputBindings::FromFile(ALOFT_SOURCE_DIR "/assets/input/bindings.json");
+    try {
+        ScriptedInput script = ScriptedInput::FromText(bytes, "fuzz-timeline.json", bindings);
+        Input input;
+        input.SetBindings(bindings);
+        for (double t : {0.0, 0.5, 1.0, 10.0, 1e6}) {
+            input.BeginFrame();
+            script.Poll(input, t);
+            (void)script.TakeDueSceneEvents(t);
+            input.EndEvents(1.0f / 60.0f);
+        }
+    } catch (const LoadError&) {
+    }
+}
+
+void OpenSettings(std::string_view bytes) {
+    // One folder per process: parallel fuzzing jobs must not share a file.
+    const fs::path dir =
+        fs::temp_directory_path() / ("aloft-fuzz-settings-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "settings.json").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    {
+        SettingsStore store(path);
+        (void)store.GetFloat("tiltSens");
+        (void)store.GetInt("Cam");
+        (void)store.GetString("name");
+        store.SetFloat("fuzz", 1.5f);
+        store.DeleteKey("fuzz");
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace aloft::fuzz
