@@ -7,9 +7,9 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/LoadError.h"
-#include "platform/input/Input.h"
-#include "platform/input/InputBindings.h"
-#include "platform/input/ScriptedInput.h"
+#include "platform/devices/Input.h"
+#include "platform/devices/InputBindings.h"
+#include "platform/devices/ScriptedInput.h"
 #include "platform/loop/Engine.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/settings/SettingsStore.h"
