@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/Angles.h"
 #include "platform/core/FastAtan.h"
 #include "platform/core/LoadError.h"
 #include "platform/physics/RigidBody.h"
@@ -19,7 +20,6 @@ constexpr float kCpExtraDrag = 0.0033f;        // lift-axis drag on top of the c
 constexpr float kInducedEfficiency = 0.8f;     // span efficiency of the induced-drag term
 constexpr float kCamberedStallOffset = 0.01f;  // a cambered section stalls later going negative
 constexpr float kFrontalDragShare = 0.4f;
-constexpr float kDegreesPerRadian = 57.29577951308232f;
 
 // Depth-first, children in scene order, active sub-trees only.
 void CollectMeshNodes(const SceneNode& node, std::vector<Handle<SceneNode>>& out) {
@@ -296,8 +296,7 @@ Vec3 FluidEffector3::CalcForceOnAxis(Vec3 nrm, float addArea, float liftGain, fl
         acrossLength > 1e-5f ? Vec3::Cross(airVelDir, across) * (1.0f / acrossLength) : Vec3{};
     // atan2 of |cross| and dot: exact near 0 and 180 degrees, and never NaN.
     const float angle =
-        nrmLength < 1e-15f ? 0.0f
-                           : FastAtan2(acrossLength, Vec3::Dot(nrm, airVelDir)) * kDegreesPerRadian;
+        nrmLength < 1e-15f ? 0.0f : FastAtan2(acrossLength, Vec3::Dot(nrm, airVelDir)) * kDegPerRad;
     // Positive when the air strikes the face opposite the normal.
     air.t = (angle - 90.0f) * (1.0f / 90.0f);
     air.q = airVelSqrMag * (nrmLength + addArea) * densityFac;

@@ -8,7 +8,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/NumberText.h"
 #include "platform/devices/Input.h"
-#include "platform/loop/Telemetry.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/SettingsStore.h"
@@ -26,18 +25,6 @@ namespace {
 
 constexpr float kDefaultTiltSensitivity = 1.5f;
 constexpr const char* kPercentPattern = "0%";
-
-// The channel columns of telemetry rows: whatever the running manager would hand an actuator.
-const bool kChannelsProbe = [] {
-    Telemetry::probes().channels = [](const Scene& scene, std::array<float, 6>& channels) {
-        const InputManager* manager = InputManager::Instance.get();
-        if (!manager || &manager->scene() != &scene) return false;
-        for (int n = 1; n <= InputManager::numOfChannels; ++n)
-            channels[n - 1] = manager->GetChannel(n);
-        return true;
-    };
-    return true;
-}();
 
 }  // namespace
 
@@ -106,6 +93,10 @@ void InputManager::onStart() {
     mobileInputs[2] = -1.0f;  // throttle idle until the slider moves
     InitChannels();
     InitUI();
+    // Telemetry's channel columns: what this manager hands an actuator.
+    for (int n = 1; n <= numOfChannels; ++n)
+        scene().telemetry().Add("ch" + std::to_string(n), *this,
+                                [this, n](const SceneNode&) { return GetChannel(n); });
 }
 
 void InputManager::onFrame() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Angles.h"
 #include "platform/core/LoadError.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshGen.h"
@@ -20,9 +21,8 @@ namespace {
 
 using test::ExpectNear;
 
-constexpr Vec3 kWingBox{2.0f, 0.02f, 0.3f};   // the reference wing: lift axis 1, aspect ratio 6.67
-constexpr Vec3 kFlapBox{1.0f, 0.01f, 0.1f};   // a control surface of 0.1 m² on the lift axis
-constexpr float kDeg = 3.14159265f / 180.0f;  // for building test velocities only
+constexpr Vec3 kWingBox{2.0f, 0.02f, 0.3f};  // the reference wing: lift axis 1, aspect ratio 6.67
+constexpr Vec3 kFlapBox{1.0f, 0.01f, 0.1f};  // a control surface of 0.1 m² on the lift axis
 
 std::shared_ptr<Mesh> BoxMesh(Vec3 size) {
     return std::make_shared<Mesh>(MeshGen::Box(size));
@@ -54,7 +54,7 @@ float StallTime(const FluidEffector3& e) {
 
 // 10 m/s in the y-z plane, `degreesBelow` below the forward axis.
 Vec3 Descending(float degreesBelow, float speed = 10.0f) {
-    float a = degreesBelow * kDeg;
+    float a = degreesBelow * kRadPerDeg;
     return Vec3{0.0f, -std::sin(a), std::cos(a)} * speed;
 }
 

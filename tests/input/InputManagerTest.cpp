@@ -223,17 +223,20 @@ TEST(InputManager, WorksWithoutAHudAndFeedsTelemetryWhileItLives) {
     f.Frames(2);
     EXPECT_EQ(f.settings.GetFloat("tiltSens"), 1.5f);
 
-    std::array<float, 6> channels{};
-    ASSERT_TRUE(Telemetry::probes().channels(f.scene(), channels));
+    SceneNode& pilot = *f.scene().Find("Pilot");
+    std::array<float, 6> channels = Telemetry::Measure(f.scene(), pilot, nullptr).channels;
     EXPECT_FLOAT_EQ(channels[0], 0.3f);
     EXPECT_FLOAT_EQ(channels[1], 0.15f);
     EXPECT_EQ(channels[2], -1.0f);
     EXPECT_EQ(channels[5], 0.0f);
+    EXPECT_TRUE(Telemetry::ExtraColumns(f.scene()).empty());  // the channels are standard ones
 
-    f.NewScene();  // the old scene and its manager are gone
-    f.Start();
+    f.scene().Destroy(pilot);  // its columns read 0 from then on
+    SceneNode& other = f.scene().CreateNode("Other");
+    f.Frames(1);
     EXPECT_TRUE(InputManager::Instance.IsNone());
-    EXPECT_FALSE(Telemetry::probes().channels(f.scene(), channels));
+    channels = Telemetry::Measure(f.scene(), other, nullptr).channels;
+    EXPECT_EQ(channels[2], 0.0f);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "platform/audio/AudioRecorder.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
-#include "platform/loop/SceneSystems.h"
 #include "platform/scene/Scene.h"
 
 namespace aloft {
@@ -15,10 +14,6 @@ namespace aloft {
 namespace {
 
 AudioBackend* gOutput = nullptr;
-
-[[maybe_unused]] const bool kRegistered =
-    (RegisterSceneSystemFactory("audio", [](Scene& scene) { scene.AddService<AudioSystem>(); }),
-     true);
 
 }  // namespace
 

@@ -4,12 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/core/Angles.h"
+
 namespace aloft {
 
 namespace {
-
-constexpr double kDegPerRad = 180.0 / std::numbers::pi;
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 
 // Degrees folded into [0, 360). Values that round up to 360 in float read as 0.
 float Wrap360(double degrees) {
@@ -47,15 +46,15 @@ Quat FromBasis(Vec3 r, Vec3 u, Vec3 f) {
 Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     Vec3 a = axis.Normalized();
     if (a == Vec3{}) return Identity();
-    double half = 0.5 * kRadPerDeg * degrees;
+    double half = 0.5 * kRadPerDegDouble * degrees;
     float s = static_cast<float>(std::sin(half));
     return {a.x * s, a.y * s, a.z * s, static_cast<float>(std::cos(half))};
 }
 
 // qy * qx * qz expanded, in double so that whole-degree inputs give the nearest floats.
 Quat Quat::Euler(Vec3 degrees) {
-    double hx = 0.5 * kRadPerDeg * degrees.x, hy = 0.5 * kRadPerDeg * degrees.y,
-           hz = 0.5 * kRadPerDeg * degrees.z;
+    double hx = 0.5 * kRadPerDegDouble * degrees.x, hy = 0.5 * kRadPerDegDouble * degrees.y,
+           hz = 0.5 * kRadPerDegDouble * degrees.z;
     double sx = std::sin(hx), cx = std::cos(hx), sy = std::sin(hy), cy = std::cos(hy),
            sz = std::sin(hz), cz = std::cos(hz);
     return {static_cast<float>(cy * sx * cz + sy * cx * sz),
@@ -82,8 +81,8 @@ Vec3 Quat::EulerAngles() const {
         p = m;  // pitch +90
     else if (a < lockLimit)
         m = p;  // pitch -90
-    return {Wrap360(pitch * kDegPerRad), Wrap360((p + m) * kDegPerRad),
-            Wrap360((p - m) * kDegPerRad)};
+    return {Wrap360(pitch * kDegPerRadDouble), Wrap360((p + m) * kDegPerRadDouble),
+            Wrap360((p - m) * kDegPerRadDouble)};
 }
 
 // A zero forward gives identity. When up is parallel to forward (or zero), world Up is used
@@ -148,7 +147,7 @@ Quat Quat::Inverse(Quat q) {
 float Quat::Angle(Quat a, Quat b) {
     Quat r = Quat{-a.x, -a.y, -a.z, a.w} * b;
     double s = std::sqrt(double(r.x) * r.x + double(r.y) * r.y + double(r.z) * r.z);
-    return static_cast<float>(2.0 * std::atan2(s, std::fabs(double(r.w))) * kDegPerRad);
+    return static_cast<float>(2.0 * std::atan2(s, std::fabs(double(r.w))) * kDegPerRadDouble);
 }
 
 // The shorter way round: degrees in 0..180 with a unit axis; no rotation gives 0 about Right.
@@ -161,7 +160,7 @@ void Quat::ToAngleAxis(float& degrees, Vec3& axis) const {
         axis = Vec3::Right();
         return;
     }
-    degrees = static_cast<float>(2.0 * std::atan2(s, double(q.w)) * kDegPerRad);
+    degrees = static_cast<float>(2.0 * std::atan2(s, double(q.w)) * kDegPerRadDouble);
     axis =
         Vec3{static_cast<float>(q.x / s), static_cast<float>(q.y / s), static_cast<float>(q.z / s)};
 }

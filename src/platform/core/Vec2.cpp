@@ -1,15 +1,10 @@
 #include "platform/core/Vec2.h"
 
 #include <cmath>
-#include <numbers>
+
+#include "platform/core/Angles.h"
 
 namespace aloft {
-
-namespace {
-
-constexpr double kDegPerRad = 180.0 / std::numbers::pi;
-
-}  // namespace
 
 float Vec2::Angle(Vec2 from, Vec2 to) {
     double ax = from.x, ay = from.y, bx = to.x, by = to.y;
@@ -18,7 +13,7 @@ float Vec2::Angle(Vec2 from, Vec2 to) {
     // atan2 of |cross| and dot in double: exact near 0 and 180, where an acos of a float
     // cosine snaps to the ends, and never NaN.
     double cross = ax * by - ay * bx, dot = ax * bx + ay * by;
-    return static_cast<float>(std::atan2(std::fabs(cross), dot) * kDegPerRad);
+    return static_cast<float>(std::atan2(std::fabs(cross), dot) * kDegPerRadDouble);
 }
 
 float Vec2::SignedAngle(Vec2 from, Vec2 to) {

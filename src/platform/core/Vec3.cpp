@@ -1,15 +1,10 @@
 #include "platform/core/Vec3.h"
 
 #include <cmath>
-#include <numbers>
+
+#include "platform/core/Angles.h"
 
 namespace aloft {
-
-namespace {
-
-constexpr double kDegPerRad = 180.0 / std::numbers::pi;
-
-}  // namespace
 
 float Vec3::Angle(Vec3 from, Vec3 to) {
     double ax = from.x, ay = from.y, az = from.z, bx = to.x, by = to.y, bz = to.z;
@@ -19,7 +14,8 @@ float Vec3::Angle(Vec3 from, Vec3 to) {
     // cosine snaps to the ends, and never NaN.
     double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
     double dot = ax * bx + ay * by + az * bz;
-    return static_cast<float>(std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot) * kDegPerRad);
+    return static_cast<float>(std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot) *
+                              kDegPerRadDouble);
 }
 
 // Positive when Quat::AngleAxis(+angle, axis) turns `from` towards `to` (left-handed:

@@ -3,15 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/LoadError.h"
 #include "platform/core/Log.h"
 #include "platform/devices/Input.h"
 #include "platform/devices/InputBackend.h"
-#include "platform/loop/SceneSystems.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/DebugDraw.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneFile.h"
+#include "platform/ui/UiEventSystem.h"
 
 namespace aloft {
+
+// Every scene's services, in the one order the frame calls them in: where two serve the same
+// phase, the earlier one runs first.
+void Engine::AddServices(Scene& scene) {
+    // 2: adds the bodies made since the last step; 3: steps the world, then trigger entries.
+    scene.AddService<PhysicsWorld>(scene);
+    // 6: mixes this frame's voices for the device and the recorder.
+    scene.AddService<AudioSystem>();
+    // 6: drops the debug lines that have expired.
+    scene.AddService<DebugDraw>();
+    // 2: pointer events and changed control values, after the bodies are in;
+    // 6: lays out the canvases, after the audio.
+    scene.AddService<UiEventSystem>();
+}
 
 Engine::Engine(Input& input, SettingsStore& settings, uint64_t seed)
     : input_(&input), settings_(&settings), seed_(seed) {}
@@ -21,7 +38,7 @@ Engine::~Engine() = default;
 std::unique_ptr<Scene> Engine::BuildScene(const std::string& path) {
     auto scene = std::make_unique<Scene>(time_, *input_, *settings_,
                                          seed_ + static_cast<uint64_t>(reloadCount_));
-    AddRegisteredSystems(*scene);
+    AddServices(*scene);
     LoadSceneFile(*scene, path);  // throws; the half-built scene is dropped with `scene`
     return scene;
 }
@@ -53,7 +70,7 @@ void Engine::LoadScene(const std::string& path) {
 Scene& Engine::NewScene() {
     scene_.reset();
     scene_ = std::make_unique<Scene>(time_, *input_, *settings_, seed_);
-    AddRegisteredSystems(*scene_);
+    AddServices(*scene_);
     accumulator_ = 0.0;
     return *scene_;
 }

@@ -16,8 +16,8 @@ class SettingsStore;
 
 // Runs one scene at a time through the frame loop:
 //   1. input: the backend fills this frame's input state
-//   2. UI events (systems), after newly made components are started
-//   3. fixed steps: every onPhysicsStep, then the systems' step (physics, triggers)
+//   2. UI events (services), after newly made components are started
+//   3. fixed steps: every onPhysicsStep, then the services' step (physics, triggers)
 //   4. onFrame of every component, then onLateFrame
 //   5. render (windowed driver only)
 //   6. deferred work: destruction, then scene reload or load, then quit
@@ -39,6 +39,9 @@ public:
     void Start();
     // Runs one frame of the given length (seconds of wall clock).
     void Frame(float frameSeconds);
+
+    // The physics world, audio, debug lines and UI events, in frame order (Engine.cpp).
+    static void AddServices(Scene& scene);
 
     Scene& scene() const { return *scene_; }
     bool hasScene() const { return scene_ != nullptr; }

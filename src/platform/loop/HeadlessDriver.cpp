@@ -7,6 +7,8 @@
 #include <iomanip>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "platform/audio/AudioRecorder.h"
 #include "platform/core/LoadError.h"
@@ -183,11 +185,14 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
                 "--telemetry needs a watched object: give --watch NODE (no \"Aircraft_Player\" in "
                 "the scene)"};
 
+        // Columns beyond the standard ones are those of the first scene; a later scene that
+        // lacks one reads 0 there.
+        const std::vector<std::string> extraColumns = Telemetry::ExtraColumns(engine.scene());
         std::ofstream csv;
         if (!o.telemetry.empty()) {
             csv.open(o.telemetry, std::ios::binary);
             if (!csv) throw UsageError{"cannot write '" + o.telemetry + "'"};
-            csv << Telemetry::CsvHeader() << "\n";
+            csv << Telemetry::CsvHeader(extraColumns) << "\n";
         }
 
         if (!o.audioOut.empty()) {
@@ -208,8 +213,8 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
             if (engine.reloadCount() != reloads)
                 watched = findWatched();  // a new scene, new objects
             if (!watched) continue;
-            Telemetry::Sample s =
-                Telemetry::Measure(engine.scene(), *watched, stats.any ? &stats.last : nullptr);
+            Telemetry::Sample s = Telemetry::Measure(
+                engine.scene(), *watched, stats.any ? &stats.last : nullptr, extraColumns);
             if (!stats.any)
                 stats.start = s.position;
             else {

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdio>
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Vec3.h"
 
@@ -12,21 +12,12 @@ namespace aloft {
 class Scene;
 class SceneNode;
 
-// One CSV row per frame for a watched node. The columns that need other modules (body
-// velocity, wind, ground height, channels) come from probes those modules install at start-up;
-// until one is installed its columns fall back (velocity from the change of position) or
-// read 0.
+// One CSV row per frame for a watched node. The body's velocity (or the change of position
+// without a body) and the height above the terrain tile under the node come from the platform;
+// the channels, the wind and any further column from the scene's TelemetryColumns, reading 0
+// while nothing provides them.
 class Telemetry {
 public:
-    struct Probes {
-        std::function<bool(const SceneNode&, Vec3& velocity)> bodyVelocity;
-        std::function<Vec3(const Scene&, Vec3 position)> windAt;
-        std::function<bool(const Scene&, Vec3 position, float& groundHeight)> groundHeight;
-        std::function<bool(const Scene&, std::array<float, 6>& channels)> channels;
-    };
-    // Process-wide; each probe has one writer, the module that provides it.
-    static Probes& probes();
-
     struct Sample {
         double time = 0.0;
         Vec3 position, velocity, wind;
@@ -37,13 +28,17 @@ public:
         float pitch = 0.0f;    // degrees, nose up positive
         float bank = 0.0f;     // degrees, right wing down positive
         std::array<float, 6> channels{};
+        std::vector<float> extra;  // the columns named by ExtraColumns, in that order
     };
 
-    static std::string CsvHeader();
+    // The scene's columns that are not standard ones, for the end of every row.
+    static std::vector<std::string> ExtraColumns(const Scene& scene);
+    static std::string CsvHeader(const std::vector<std::string>& extra = {});
     static std::string CsvRow(const Sample& s);
 
     // Measures the node now; `previous` gives the fallback velocity.
-    static Sample Measure(const Scene& scene, const SceneNode& node, const Sample* previous);
+    static Sample Measure(const Scene& scene, const SceneNode& node, const Sample* previous,
+                          const std::vector<std::string>& extra = {});
 };
 
 }  // namespace aloft

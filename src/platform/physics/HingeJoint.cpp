@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/core/Angles.h"
 #include "platform/core/Log.h"
 #include "platform/physics/JointFrames.h"
 #include "platform/physics/RigidBody.h"
@@ -14,8 +15,6 @@ namespace aloft {
 
 namespace {
 
-constexpr float kDegPerRad = 180.0f / std::numbers::pi_v<float>;
-constexpr float kRadPerDeg = std::numbers::pi_v<float> / 180.0f;
 // Above this constraint-force mixing the implicit spring goes unstable (a soft spring on a
 // heavy body); an explicit torque is stable there instead.
 constexpr float kMaxSpringCfm = 1.0f;

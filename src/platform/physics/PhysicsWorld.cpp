@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
-#include "platform/loop/SceneSystems.h"
-#include "platform/loop/Telemetry.h"
 #include "platform/physics/BodyCore.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/CollisionTag.h"
@@ -16,18 +14,6 @@
 namespace aloft {
 
 namespace {
-
-const bool kRegistered = [] {
-    RegisterSceneSystemFactory("physics",
-                               [](Scene& scene) { scene.AddService<PhysicsWorld>(scene); });
-    Telemetry::probes().bodyVelocity = [](const SceneNode& node, Vec3& velocity) {
-        const RigidBody* rb = node.GetComponent<RigidBody>();
-        if (!rb) return false;
-        velocity = rb->velocity();
-        return true;
-    };
-    return true;
-}();
 
 // The closest hit, with the index of the compound child it struck (-1: not a compound).
 struct ClosestPart : btCollisionWorld::ClosestRayResultCallback {

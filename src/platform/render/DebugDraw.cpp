@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/loop/SceneSystems.h"
 #include "platform/scene/Scene.h"
 
 namespace aloft {
@@ -25,13 +24,5 @@ void DebugDraw::OnFrameEnd(Scene& scene) {
     const double now = scene.time().time;
     std::erase_if(lines_, [now](const Segment& l) { return l.expiresAt <= now; });
 }
-
-namespace {
-
-const bool kRegistered =
-    (RegisterSceneSystemFactory("DebugDraw", [](Scene& scene) { scene.AddService<DebugDraw>(); }),
-     true);
-
-}  // namespace
 
 }  // namespace aloft

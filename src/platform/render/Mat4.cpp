@@ -1,7 +1,8 @@
 #include "platform/render/Mat4.h"
 
 #include <cmath>
-#include <numbers>
+
+#include "platform/core/Angles.h"
 
 namespace aloft {
 
@@ -33,7 +34,7 @@ Mat4 Mat4::View(Vec3 position, Quat rotation) {
 }
 
 Mat4 Mat4::Perspective(float verticalFovDegrees, float aspect, float nearPlane, float farPlane) {
-    const double halfAngle = 0.5 * verticalFovDegrees * std::numbers::pi / 180.0;
+    const double halfAngle = 0.5 * verticalFovDegrees * kRadPerDegDouble;
     const float focal = static_cast<float>(1.0 / std::tan(halfAngle));
     Mat4 out;
     out.at(0, 0) = focal / aspect;

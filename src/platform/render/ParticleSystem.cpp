@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/core/Angles.h"
 #include "platform/core/Quat.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
@@ -44,8 +45,7 @@ void ParticleSystem::Simulate(float seconds) {
 
 void ParticleSystem::Emit(int count) {
     Random& random = scene().random();
-    const float coneRadians =
-        std::clamp(shapeAngle, 0.0f, 180.0f) * static_cast<float>(std::numbers::pi) / 180.0f;
+    const float coneRadians = std::clamp(shapeAngle, 0.0f, 180.0f) * kRadPerDeg;
     for (int i = 0; i < count && particleCount() < maxParticles; ++i) {
         // Uniform over the cone's cap: cos(theta) uniform in [cos(angle), 1].
         const float cosTheta = 1.0f - random.Value() * (1.0f - std::cos(coneRadians));

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "platform/core/Angles.h"
 
 namespace aloft {
 
@@ -15,7 +16,7 @@ void Quad(Vec2 lo, Vec2 hi, std::vector<Vec2>& out) {
 // The point where a ray from the centre at `degrees` (measured from `start`, turning the
 // given way) leaves the unit square.
 Vec2 BorderPoint(Vec2 start, float degrees, bool clockwise) {
-    const double a = (clockwise ? -degrees : degrees) * std::numbers::pi / 180.0;
+    const double a = (clockwise ? -degrees : degrees) * kRadPerDegDouble;
     const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
     const Vec2 d{start.x * c - start.y * s, start.x * s + start.y * c};
     const float k = 0.5f / std::max(std::abs(d.x), std::abs(d.y));

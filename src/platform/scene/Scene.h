@@ -15,6 +15,7 @@
 #include "platform/scene/Handle.h"
 #include "platform/scene/SceneNode.h"
 #include "platform/scene/SceneService.h"
+#include "platform/scene/TelemetryColumns.h"
 
 namespace aloft {
 
@@ -90,6 +91,8 @@ public:
     const AssetLibrary& assets() const { return assets_; }
     SceneSettings& sceneSettings() { return sceneSettings_; }
     const SceneSettings& sceneSettings() const { return sceneSettings_; }
+    TelemetryColumns& telemetry() { return telemetry_; }
+    const TelemetryColumns& telemetry() const { return telemetry_; }
 
     template <typename T, typename... Args>
     T& AddService(Args&&... args);
@@ -160,6 +163,7 @@ private:
     Random random_;
     AssetLibrary assets_;
     SceneSettings sceneSettings_;
+    TelemetryColumns telemetry_;
     std::vector<std::unique_ptr<SceneService>> services_;
     std::string file_;
     int buildIndex_ = 0;

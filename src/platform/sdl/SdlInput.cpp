@@ -4,13 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/core/Angles.h"
 #include "platform/devices/Input.h"
 
 namespace aloft {
 
 namespace {
 
-constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 // Our own key for the finger that the left mouse button stands in for.
 constexpr int64_t kMouseFingerDevice = SDL_MOUSE_TOUCHID;
 
@@ -95,8 +95,8 @@ float NormaliseAxis(SDL_GameControllerAxis axis, int16_t raw) {
 }  // namespace
 
 Vec3 SdlInput::TiltAcceleration(float rollDegrees, float pitchDegrees) {
-    float r = rollDegrees * kDegreesToRadians;
-    float p = pitchDegrees * kDegreesToRadians;
+    float r = rollDegrees * kRadPerDeg;
+    float p = pitchDegrees * kRadPerDeg;
     return {std::sin(r), -std::cos(r) * std::cos(p), -std::cos(r) * std::sin(p)};
 }
 

@@ -6,11 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/core/Angles.h"
+
 namespace aloft {
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
 // Ridges run this many times longer than they are apart, so a crest faces the wind over a
 // useful length instead of breaking into knolls.
 constexpr float kRidgeStretch = 3.0f;
@@ -92,7 +93,7 @@ std::vector<float> TerrainGen::Generate(const Settings& s) {
     const float dx = s.extent.x / static_cast<float>(nx - 1),
                 dz = s.extent.y / static_cast<float>(nz - 1);
     const NoiseFrame frame(s.seed);
-    const float heading = s.ridgeHeading * kDegToRad;
+    const float heading = s.ridgeHeading * kRadPerDeg;
     const float sinH = std::sin(heading), cosH = std::cos(heading);
     const float ridgeAmount = std::clamp(s.ridgeAmount, 0.0f, 1.0f);
 

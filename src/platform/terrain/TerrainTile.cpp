@@ -6,7 +6,6 @@
 
 #include "platform/core/LoadError.h"
 #include "platform/core/Log.h"
-#include "platform/loop/Telemetry.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Reflection.h"
@@ -35,17 +34,6 @@ std::vector<int> MeshColumns(int samples) {
     cols.push_back(samples - 1);
     return cols;
 }
-
-// Height above ground in telemetry: the tile under the watched node, if any.
-const bool kGroundProbe = [] {
-    Telemetry::probes().groundHeight = [](const Scene& scene, Vec3 position, float& groundHeight) {
-        const TerrainTile* tile = TerrainTile::TileAt(scene, position);
-        if (!tile) return false;
-        groundHeight = tile->SampleHeight(position);
-        return true;
-    };
-    return true;
-}();
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "platform/core/Angles.h"
 #include "platform/core/Limits.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/SceneNode.h"
@@ -94,7 +94,7 @@ Vec2 RectTransform::worldScale() {
 float RectTransform::worldRotation() {
     Layout();
     Vec3 right = node().rotation() * Vec3::Right();
-    return static_cast<float>(std::atan2(right.y, right.x) * 180.0 / std::numbers::pi);
+    return static_cast<float>(std::atan2(right.y, right.x) * kDegPerRadDouble);
 }
 
 std::array<Vec2, 4> RectTransform::worldCorners() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/devices/Input.h"
-#include "platform/loop/SceneSystems.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
@@ -15,9 +14,6 @@
 namespace aloft {
 
 namespace {
-
-const bool kRegistered =
-    (RegisterSceneSystemFactory("ui", [](Scene& s) { s.AddService<UiEventSystem>(); }), true);
 
 // A snapshot: a hook may add or destroy components.
 void RaiseOnNode(SceneNode& node, void (Component::*hook)()) {

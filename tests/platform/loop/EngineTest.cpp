@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/LoadError.h"
 #include "platform/core/Log.h"
 #include "platform/debug/HookRecorder.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/DebugDraw.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneFile.h"
+#include "platform/ui/UiEventSystem.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
@@ -148,6 +152,30 @@ TEST_F(EngineTest, AFrameRunsInputUiStepsFrameHooksThenFrameEnd) {
     EXPECT_EQ(p.stepDeltas, (std::vector<float>{0.02f, 0.02f}));
     EXPECT_EQ(p.frameDeltas, (std::vector<float>{0.04f}));
     EXPECT_EQ(system.stepSeconds, 0.02f);
+}
+
+// The order docs/architecture.md gives: physics, audio, debug lines, UI events.
+TEST_F(EngineTest, EveryNewSceneGetsTheServicesInTheDocumentedOrder) {
+    auto names = [](const Scene& s) {
+        std::vector<std::string> out;
+        for (const auto& service : s.services()) {
+            const SceneService* p = service.get();
+            out.push_back(dynamic_cast<const PhysicsWorld*>(p)    ? "physics"
+                          : dynamic_cast<const AudioSystem*>(p)   ? "audio"
+                          : dynamic_cast<const DebugDraw*>(p)     ? "debug"
+                          : dynamic_cast<const UiEventSystem*>(p) ? "ui"
+                                                                  : "other");
+        }
+        return out;
+    };
+    const std::vector<std::string> documented{"physics", "audio", "debug", "ui"};
+    EXPECT_EQ(names(f.NewScene()), documented);
+    const std::string path =
+        ::testing::TempDir() + "aloft_engine_services_" + std::to_string(getpid()) + ".json";
+    std::ofstream(path, std::ios::binary) << R"({"objects": []})";
+    f.engine.LoadScene(path);
+    std::filesystem::remove(path);
+    EXPECT_EQ(names(f.scene()), documented);
 }
 
 struct StepCase {

@@ -119,10 +119,8 @@ TEST(ColliderTest, CollidersOnChildrenJoinTheBodyAndSetItsCentreOfMass) {
     EXPECT_EQ(&craft, hit.node);
     // Telemetry reads the body's velocity for a watched node with a body.
     rb.SetVelocity({1, 2, 3});
-    Vec3 v;
-    ASSERT_TRUE(Telemetry::probes().bodyVelocity(craft, v));
-    test::ExpectNear({1, 2, 3}, v);
-    EXPECT_FALSE(Telemetry::probes().bodyVelocity(wing, v));
+    test::ExpectNear({1, 2, 3}, Telemetry::Measure(s, craft, nullptr).velocity);
+    test::ExpectNear({0, 0, 0}, Telemetry::Measure(s, wing, nullptr).velocity);  // no body
 }
 
 }  // namespace

@@ -265,11 +265,12 @@ TEST_F(TerrainTileTest, ListsActiveTilesInOrderAndFindsTheTileAtAPoint) {
     EXPECT_EQ(TerrainTile::TileAt(s, {150.0f, 0.0f, 150.0f}), nullptr);
 
     // Telemetry's height above ground reads the tile under the node.
-    float ground = -1.0f;
-    ASSERT_TRUE(Telemetry::probes().groundHeight);
-    EXPECT_TRUE(Telemetry::probes().groundHeight(s, {150.0f, 80.0f, 50.0f}, ground));
-    EXPECT_FLOAT_EQ(ground, nested.SampleHeight({150.0f, 0.0f, 50.0f}));
-    EXPECT_FALSE(Telemetry::probes().groundHeight(s, {150.0f, 80.0f, 150.0f}, ground));
+    SceneNode& probe = s.CreateNode("Probe");
+    probe.SetPosition({150.0f, 80.0f, 50.0f});
+    EXPECT_FLOAT_EQ(Telemetry::Measure(s, probe, nullptr).heightAboveGround,
+                    80.0f - nested.SampleHeight({150.0f, 0.0f, 50.0f}));
+    probe.SetPosition({150.0f, 80.0f, 150.0f});  // off every tile: height above y = 0
+    EXPECT_FLOAT_EQ(Telemetry::Measure(s, probe, nullptr).heightAboveGround, 80.0f);
 }
 
 TEST_F(TerrainTileTest, MeshFacesUpMatchesTheSamplesAndStaysSmallForBigTiles) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "platform/core/Angles.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/gl/GlProgram.h"
@@ -37,7 +37,7 @@ GlView GlView::For(Camera& camera, const Scene& scene, int screenWidth, int scre
     if (v.orthographic) {
         v.metresPerPixel = 2.0f * camera.orthographicSize / height;
     } else {
-        const double half = 0.5 * camera.fieldOfView * std::numbers::pi / 180.0;
+        const double half = 0.5 * camera.fieldOfView * kRadPerDegDouble;
         v.metresPerPixel = static_cast<float>(2.0 * std::tan(half)) / height;
     }
     // Gribb and Hartmann: the planes are sums and differences of the matrix rows.
