@@ -228,18 +228,32 @@ float FluidEffector3::CalculateFacingArea(const Mesh& mesh, Vec3 direction) {
 
 void FluidEffector3::onPhysicsStep() {
     RigidBody* body = rb.get();
-    if (!body || aeroFoilSurface.empty()) return;
+    Vec3 force, point;
+    // Bounded with the body's other air forces: at extreme dynamic pressure one explicit step
+    // would push the part past the air's velocity and make energy. A fast step asks again.
+    if (body && AirForce(nullptr, force, point))
+        body->AddFlowForceAtPosition(force, point, wind, this);
+}
+
+bool FluidEffector3::FlowForceNow(const BodyMotion& moved, Vec3& force, Vec3& point) {
+    return AirForce(&moved, force, point);
+}
+
+bool FluidEffector3::AirForce(const BodyMotion* moved, Vec3& force, Vec3& point) {
+    RigidBody* body = rb.get();
+    if (!body || aeroFoilSurface.empty()) return false;
 
     // Summed normals: a deflected surface tilts and shortens its axis's sum. The surfaces are
     // this node and its children: their rotations follow from this node's without a walk.
     const SceneNode& self = node();
-    const Quat selfRotation = self.rotation();
+    const Quat selfRotation = moved ? moved->Rotation(self.rotation()) : self.rotation();
     Vec3 n[numOfAxis];
     for (const AeroFoilSurface& surf : aeroFoilSurface) {
         const SceneNode* t = surf.transform.get();
         if (!t) continue;
         const Quat r = t == &self             ? selfRotation
                        : t->parent() == &self ? selfRotation * t->localRotation()
+                       : moved                ? moved->Rotation(t->rotation())
                                               : t->rotation();
         const std::array<Vec3, 3> axes = AxesOf(r);
         for (int k = 0; k < numOfAxis; ++k)
@@ -251,26 +265,26 @@ void FluidEffector3::onPhysicsStep() {
     const float dA = FiniteOrZero(std::fabs(mainArea - n[lAxis].Length()));
     const float g = mainArea > 0.0f ? FiniteOrZero(1.0f + dA / mainArea) : 1.0f;
 
-    airVel = body->velocity() - wind;
+    airVel = (moved ? body->VelocityNow(*moved) : body->velocity()) - wind;
     airVelDir = airVel.Normalized();
     airVelSqrMag = airVel.SqrLength();
 
     AxisAir air[numOfAxis];
     for (int k = 0; k < numOfAxis; ++k) air[k] = AirOnAxis(n[k], k == 2 ? dA : 0.0f);
-    cp = CentreOfPressure(air[lAxis].t, selfRotation);
+    cp = CentreOfPressure(air[lAxis].t, selfRotation, moved);
 
-    Vec3 force = vector3_Zero;
+    force = vector3_Zero;
     for (int k = 0; k < numOfAxis; ++k) {
         const size_t ki = static_cast<size_t>(k);
         const float liftGain = liftCoeff[ki] * (k == lAxis ? g : 1.0f);
         const float dragGain = dragCoeff[ki] * (k == 2 ? kFrontalDragShare * g : 1.0f);
         force += AxisForce(air[k], liftGain, dragGain, k == lAxis ? kCpExtraDrag : 0.0f);
     }
-    if (!force.IsFinite()) return;
-    const Vec3 point = cp.IsFinite() ? cp : body->worldCenterOfMass();
-    // Bounded with the body's other air forces: at extreme dynamic pressure one explicit step
-    // would push the part past the air's velocity and make energy.
-    body->AddFlowForceAtPosition(force, point, wind);
+    if (!force.IsFinite()) return false;
+    point = cp.IsFinite() ? cp
+            : moved       ? body->WorldCenterOfMassNow(*moved)
+                          : body->worldCenterOfMass();
+    return true;
 }
 
 Vec3 FluidEffector3::CalcForceOnAxis(Vec3 nrm, float addArea, float liftGain, float dragGain,
@@ -303,13 +317,13 @@ Vec3 FluidEffector3::CalcForceOnAxis(Vec3 nrm, float addArea, float liftGain, fl
     return air;
 }
 
-Vec3 FluidEffector3::CentreOfPressure(float t, Quat rotation) const {
+Vec3 FluidEffector3::CentreOfPressure(float t, Quat rotation, const BodyMotion* moved) const {
     const float e = cpCurve.Evaluate(t);
     const Vec3 dir = (Quat::Inverse(rotation) * airVel).Normalized();
     // The local up component of the air's direction plays no part.
     const Vec3 p = boundOffset + Vec3{dir.x * boundExtents.x, 0.0f, dir.z * boundExtents.z} *
                                      (centreOfPressureConst * e);
-    return node().TransformPoint(p);
+    return moved ? moved->Point(node().TransformPoint(p)) : node().TransformPoint(p);
 }
 
 [[gnu::always_inline]] inline Vec3 FluidEffector3::AxisForce(const AxisAir& air, float liftGain,

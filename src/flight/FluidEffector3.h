@@ -6,6 +6,7 @@
 #include "platform/core/Curve.h"
 #include "platform/core/Quat.h"
 #include "platform/core/Vec3.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 
@@ -14,7 +15,6 @@ namespace aloft {
 template <typename T>
 class Reflection;
 class Mesh;
-class RigidBody;
 class SceneNode;
 
 // The aerodynamics of one aircraft part. At load it measures the part's meshes (its own and
@@ -39,7 +39,7 @@ class SceneNode;
 //   adding the areas twice.
 // - The mesh of a node is that of its first MeshRenderer with a mesh (enabled or not: a hidden
 //   part still has a shape). Triangles with indices out of range are skipped.
-class FluidEffector3 : public Component {
+class FluidEffector3 : public Component, public FlowSource {
 public:
     // One measured surface: the effector's own node (record 0) or a control surface.
     struct AeroFoilSurface {
@@ -101,6 +101,8 @@ public:
 
     void onLoad() override;
     void onPhysicsStep() override;
+    // The same force for a substep of a fast step, with the part where its body is now.
+    bool FlowForceNow(const BodyMotion& moved, Vec3& force, Vec3& point) override;
 
     // Surfaces, combined box, areas, lift axis, aspect ratios, body set-up, coefficients.
     void SetUpAerofoil();
@@ -124,8 +126,11 @@ private:
         float q = 0.0f;
     };
     AxisAir AirOnAxis(const Vec3& nrm, float addArea) const;
-    // `rotation` is this node's world rotation.
-    Vec3 CentreOfPressure(float t, Quat rotation) const;
+    // `rotation` is this node's world rotation; `moved` carries the node's pose to its body's
+    // present one within a step (none: as the node stands).
+    Vec3 CentreOfPressure(float t, Quat rotation, const BodyMotion* moved = nullptr) const;
+    // The step's force and its point; false when there is nothing to push.
+    bool AirForce(const BodyMotion* moved, Vec3& force, Vec3& point);
     Vec3 AxisForce(const AxisAir& air, float liftGain, float dragGain, float extraDrag) const;
 };
 

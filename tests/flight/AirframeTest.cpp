@@ -42,6 +42,9 @@ struct Flight {
     float lowestPart = 1e9f;        // m, lowest node height at any time
     float endLowestPart = 1e9f;
     float topSpeed = 0.0f;
+    // rad/s: the smaller pitch rate of two frames in a row that pitch opposite ways. An
+    // explicit step that the air's hold outruns flips the pitch back and forth every step.
+    float worstPitchReversal = 0.0f;
     bool finite = true;
 };
 
@@ -101,6 +104,7 @@ Flight Fly(const Start& start, const Controls& c, float seconds, bool plate = fa
     const RigidBody* body = fuselage->GetComponent<RigidBody>();
 
     std::deque<float> lastSecond;  // energies of the last second of frames
+    float lastPitchRate = 0.0f;
     const int frames = static_cast<int>(seconds * kFps);
     for (int i = 0; i < frames; ++i) {
         if (!plate && i == static_cast<int>(c.at * kFps)) {
@@ -127,6 +131,11 @@ Flight Fly(const Start& start, const Controls& c, float seconds, bool plate = fa
         out.endLowestPart = lowest;
         const float v = body->velocity().Length();
         out.topSpeed = std::max(out.topSpeed, v);
+        const float pitchRate = Vec3::Dot(body->angularVelocity(), fuselage->right());
+        if (pitchRate * lastPitchRate < 0.0f && lowest > 1.0f)
+            out.worstPitchReversal = std::max(
+                out.worstPitchReversal, std::min(std::fabs(pitchRate), std::fabs(lastPitchRate)));
+        lastPitchRate = pitchRate;
         out.worstSpeedExcess = std::max(out.worstSpeedExcess, v - (start.speed + kG * t));
         // Height plus speed squared over 2g of every part, by mass: the parts' speeds hold the
         // airframe's turning too, which the air trades with its flight speed.
@@ -149,9 +158,10 @@ Flight Fly(const Start& start, const Controls& c, float seconds, bool plate = fa
 void Report(const std::string& name, const Flight& r) {
     std::printf(
         "%-28s weld %8.3f mm %7.3f deg  energy rise %8.3f m  top %8.1f m/s  excess %8.2f"
-        "  lowest %8.2f end %8.2f %s\n",
+        "  lowest %8.2f end %8.2f  pitch flip %6.2f rad/s %s\n",
         name.c_str(), r.worstWeldMm, r.worstWeldDeg, r.worstEnergyRise, r.topSpeed,
-        r.worstSpeedExcess, r.lowestPart, r.endLowestPart, r.finite ? "" : "NaN");
+        r.worstSpeedExcess, r.lowestPart, r.endLowestPart, r.worstPitchReversal,
+        r.finite ? "" : "NaN");
 }
 
 // Held control inputs from trim, to the limits of the servos' throws: the airframe stays one
@@ -165,6 +175,9 @@ TEST(AirframeTest, HeldManoeuvresKeepTheAirframeWholeAndMakeNoEnergy) {
     };
     const Case cases[] = {
         {"full down 30 s", {-8, 0, 0, 2}, {12, {}, 3000}, 32},
+        // Pushed over at once from the slow glide: past 17 m/s the air's hold on the light tail
+        // outruns a 0.02 s step, which only its substeps keep from flipping the pitch.
+        {"full down from 10 m/s", {-8, 0, 0, 0}, {10, {}, 400}, 30},
         {"full up 5 s", {8, 0, 0, 2}, {}, 7},
         {"full up, full rudder", {8, 0, 25, 2}, {}, 12},
         {"spiral, full aileron", {0, 8, 0, 2}, {12, {}, 1000}, 32},
@@ -178,6 +191,7 @@ TEST(AirframeTest, HeldManoeuvresKeepTheAirframeWholeAndMakeNoEnergy) {
         EXPECT_LT(r.worstWeldMm, 5.0f);
         EXPECT_LT(r.worstWeldDeg, 0.5f);
         EXPECT_LT(r.worstEnergyRise, 1.0f);
+        EXPECT_LT(r.worstPitchReversal, 1.0f);
     }
 }
 

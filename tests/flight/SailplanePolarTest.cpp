@@ -86,7 +86,7 @@ PolarRow Fly(float elevator) {
 // fast glide: every setting settles into a steady glide whose phugoid dies away, the speed
 // falls as the elevator comes up, and the polar reads like a 2 m model sailplane's.
 TEST(SailplanePolarTest, TrimsSteadilyFromNearTheStallToFastWithAModelSailplanesPolar) {
-    const float settings[] = {-5.0f, -4.0f, -2.0f, 0.0f, 4.0f, 8.0f, 10.0f};
+    const float settings[] = {-7.0f, -5.0f, -4.0f, -2.0f, 0.0f, 4.0f, 8.0f, 10.0f};
     std::vector<PolarRow> rows;
     std::string table;
     for (float e : settings) {
@@ -110,7 +110,7 @@ TEST(SailplanePolarTest, TrimsSteadilyFromNearTheStallToFastWithAModelSailplanes
             EXPECT_LT(r.speed, rows[i - 1].speed) << "up elevator trims slower";
         }
     }
-    EXPECT_GT(rows.front().speed, 14.0f) << "a fast end";
+    EXPECT_GT(rows.front().speed, 20.0f) << "a fast end";
     EXPECT_LT(rows.back().speed, 7.5f) << "a slow end near the stall";
 
     const auto best = std::max_element(

@@ -192,6 +192,23 @@ Vec3 RigidBody::GetPointVelocity(Vec3 worldPoint) const {
     return velocity() + Vec3::Cross(angularVelocity(), worldPoint - worldCenterOfMass());
 }
 
+Vec3 RigidBody::WorldCenterOfMassNow(const BodyMotion& moved) const {
+    // A welded part's own centre reads from its node, which the step has not moved yet; a body
+    // of its own reads Bullet's, which it has.
+    BodyCore* core = Built();
+    if (core && !core->dirty && !core->welded()) return worldCenterOfMass();
+    return moved.Point(worldCenterOfMass());
+}
+
+Vec3 RigidBody::VelocityNow(const BodyMotion& moved) const {
+    BodyCore* core = Built();
+    if (!core || !core->welded()) return velocity();
+    const btRigidBody& body = core->body();
+    return ToVec3(body.getLinearVelocity() +
+                  body.getAngularVelocity().cross(ToBt(WorldCenterOfMassNow(moved)) -
+                                                  body.getCenterOfMassPosition()));
+}
+
 Vec3 RigidBody::PointVelocityChange(Vec3 impulse, Vec3 worldPoint) const {
     BodyCore* core = Built();
     if (!core || isKinematic_ || !impulse.IsFinite() || !worldPoint.IsFinite()) return Vec3{};
@@ -251,7 +268,8 @@ void RigidBody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
     AccumulateForce(*core, force, ClampForce(Vec3::Cross(worldPoint - com, force)), mode, true);
 }
 
-void RigidBody::AddFlowForceAtPosition(Vec3 force, Vec3 worldPoint, Vec3 mediumVelocity) {
+void RigidBody::AddFlowForceAtPosition(Vec3 force, Vec3 worldPoint, Vec3 mediumVelocity,
+                                       FlowSource* source) {
     if (!Accept(force.IsFinite() && worldPoint.IsFinite(), kWarnForce,
                 "a force or point that is not a finite number was refused"))
         return;
@@ -263,23 +281,77 @@ void RigidBody::AddFlowForceAtPosition(Vec3 force, Vec3 worldPoint, Vec3 mediumV
         core->dirty && !core->welded() ? worldCenterOfMass() : BuiltCenterOfMass(*core);
     const Vec3 torque = ClampForce(Vec3::Cross(worldPoint - com, force));
     AccumulateForce(*core, force, torque, ForceMode::Force, true);
-    if (force == Vec3{}) return;
+    if (force == Vec3{} && !source) return;
     // The material's velocity at the point, about the same centre as the torque.
     const btRigidBody& body = core->body();
     const Vec3 relative =
         ToVec3(body.getLinearVelocity() + body.getAngularVelocity().cross(ToBt(worldPoint - com))) -
         mediumVelocity;
     RigidBody& target = core->host() ? core->host()->owner() : *this;
-    target.flow_.push_back({force, torque, worldPoint, relative.IsFinite() ? relative : Vec3{}});
+    target.flow_.push_back({force, torque, worldPoint, relative.IsFinite() ? relative : Vec3{},
+                            mediumVelocity, source});
 }
 
-void RigidBody::BoundFlowForces(float stepSeconds) {
+int RigidBody::FlowSubstepsNeeded(float dt) const {
+    float fastest = 0.0f;
+    for (const FlowForce& f : flow_)
+        if (f.source) fastest = std::max(fastest, f.relativeVelocity.Length());
+    const float n = std::ceil(fastest * dt / kFlowSubstepMetres);
+    return n >= 2.0f ? static_cast<int>(std::min(n, 1e6f)) : 1;
+}
+
+void RigidBody::BeginFlowStep(float h) {
     if (flow_.empty()) return;
     BodyCore* core = core_.get();
     if (!core || !core->built() || core->host()) {
         flow_.clear();
         return;
     }
+    otherForce_ = pendingForce_;
+    otherTorque_ = pendingTorque_;
+    for (const FlowForce& f : flow_) otherForce_ -= f.force, otherTorque_ -= f.torque;
+    const btTransform& start = core->body().getWorldTransform();
+    flowFrom_ = ToVec3(start.getOrigin());
+    flowTurnFrom_ = ToQuat(start.getRotation());
+    BoundFlowForces(h);
+}
+
+void RigidBody::RefreshFlowForces(float h) {
+    if (flow_.empty()) return;
+    const btRigidBody& body = core_->body();
+    const btTransform& now = body.getWorldTransform();
+    const BodyMotion moved{ToQuat(now.getRotation()) * Quat::Inverse(flowTurnFrom_), flowFrom_,
+                           ToVec3(now.getOrigin())};
+    const btVector3 com = body.getCenterOfMassPosition();
+    Vec3 force = otherForce_, torque = otherTorque_;
+    for (FlowForce& f : flow_) {
+        if (f.source) {
+            Vec3 fNow, pNow;
+            if (f.source->FlowForceNow(moved, fNow, pNow) && fNow.IsFinite() && pNow.IsFinite()) {
+                f.force = ClampForce(fNow);
+                f.point = pNow;
+            } else {
+                f.force = Vec3{};
+            }
+            const btVector3 r = ToBt(f.point) - com;
+            f.torque = ClampForce(ToVec3(r.cross(ToBt(f.force))));
+            const Vec3 relative =
+                ToVec3(body.getLinearVelocity() + body.getAngularVelocity().cross(r)) -
+                f.mediumVelocity;
+            f.relativeVelocity = relative.IsFinite() ? relative : Vec3{};
+        }
+        force += f.force;
+        torque += f.torque;
+    }
+    pendingForce_ = ClampForce(force);
+    pendingTorque_ = ClampForce(torque);
+    BoundFlowForces(h);
+}
+
+void RigidBody::BoundFlowForces(float stepSeconds) {
+    if (flow_.empty()) return;
+    BodyCore* core = core_.get();
+    if (!core || !core->built() || core->host()) return;
     const btRigidBody& body = core->body();
     Vec3 force, torque;
     for (const FlowForce& f : flow_) force += f.force, torque += f.torque;
@@ -299,7 +371,6 @@ void RigidBody::BoundFlowForces(float stepSeconds) {
     const btScalar excess = ToBt(force * stepSeconds).dot(dv) + ToBt(torque * stepSeconds).dot(dw);
     if (excess > 0 && -2 * work < excess * scale)
         scale = std::max(0.0f, static_cast<float>(-2 * work / excess));
-    flow_.clear();
     if (scale >= 1.0f) return;
     pendingForce_ -= force * (1.0f - scale);
     pendingTorque_ -= torque * (1.0f - scale);

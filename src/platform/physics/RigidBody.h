@@ -15,6 +15,29 @@ class Reflection;
 class BodyCore;
 class WorldCore;
 
+// How a body has moved since its step began: carries a pose taken then (a node's, which the
+// physics writes back only after the step) to where the body is now, inside the step.
+struct BodyMotion {
+    Quat turn;  // world rotation since the step began
+    Vec3 from;  // the body's centre of mass when the step began
+    Vec3 to;    // and now
+    Vec3 Point(Vec3 p) const { return to + turn * (p - from); }
+    Quat Rotation(Quat q) const { return turn * q; }
+};
+
+// Works a flow force out again from its body's present motion. A fast body's step is split into
+// substeps (see WorldCore), and a force that depends on the body's own motion (the air's on a
+// wing) must follow that motion within the step, or an explicit step overshoots and flips it
+// back and forth.
+class FlowSource {
+public:
+    // The force (N, world) and its world point with the body moved by `moved`; false for none.
+    virtual bool FlowForceNow(const BodyMotion& moved, Vec3& force, Vec3& point) = 0;
+
+protected:
+    ~FlowSource() = default;
+};
+
 // A rigid body of the physics world, made from the colliders on its node and on child nodes
 // that have no body of their own. The physics writes the body's pose to the node after every
 // step; a node moved by code carries its body along (velocity kept).
@@ -43,6 +66,10 @@ public:
     static constexpr float kMaxLinearSpeed = 1e5f;   // m/s; faster bodies are slowed to it
     static constexpr float kMaxAngularSpeed = 1e5f;  // rad/s; top of maxAngularVelocity
     static constexpr float kMaxForce = 1e12f;        // N (or N·m, N·s); larger inputs are clamped
+    // A fast body's flow forces are worked out again at least every this many metres of its
+    // travel through the medium: the air's hold on a light tail outruns a 0.02 s step from
+    // about 17 m/s, and an explicit step then flips its pitch back and forth.
+    static constexpr float kFlowSubstepMetres = 0.2f;
 
     RigidBody();
     ~RigidBody() override;
@@ -97,9 +124,15 @@ public:
     // the medium, and adds no kinetic energy relative to it: an explicit step would otherwise
     // overshoot where the medium's hold on a light part outruns the step (very high dynamic
     // pressure) and make energy. Ordinary flight is far from either bound.
-    void AddFlowForceAtPosition(Vec3 force, Vec3 worldPoint, Vec3 mediumVelocity = {});
+    // With a `source`, a fast step asks it again for each substep.
+    void AddFlowForceAtPosition(Vec3 force, Vec3 worldPoint, Vec3 mediumVelocity = {},
+                                FlowSource* source = nullptr);
     // Velocity of the body's material at a world point (m/s).
     Vec3 GetPointVelocity(Vec3 worldPoint) const;
+    // Within a substep (a FlowSource's question): this body's own centre of mass and its
+    // velocity where the body is now, `moved` from where the step began.
+    Vec3 WorldCenterOfMassNow(const BodyMotion& moved) const;
+    Vec3 VelocityNow(const BodyMotion& moved) const;
     // How much an impulse (N·s) at a world point would change the velocity there (m/s), with
     // the mass and inertia that move (a welded assembly's whole); zero when not simulated.
     Vec3 PointVelocityChange(Vec3 impulse, Vec3 worldPoint) const;
@@ -122,8 +155,14 @@ public:
         pendingForce_ = pendingTorque_ = Vec3{};
         flow_.clear();
     }
-    // Scales this step's flow forces down to their bound (see AddFlowForceAtPosition).
-    void BoundFlowForces(float stepSeconds);
+    // Substeps that this step's flow forces want for a step of dt: one per kFlowSubstepMetres
+    // that a force point travels through its medium (1 without re-evaluable flow forces).
+    int FlowSubstepsNeeded(float dt) const;
+    // Before the first substep of h seconds: notes where the body starts and bounds the
+    // gathered flow forces (see AddFlowForceAtPosition).
+    void BeginFlowStep(float h);
+    // Before each later substep: asks the flow sources again, then bounds as above.
+    void RefreshFlowForces(float h);
     Vec3 assignedCenterOfMass() const { return com_; }  // meaningful when centerOfMassSet()
     // Dump values, refreshed after each step.
     void RefreshReadouts();
@@ -169,8 +208,14 @@ private:
         Vec3 force, torque;  // torque about the Bullet body's centre of mass
         Vec3 point;
         Vec3 relativeVelocity;
+        Vec3 mediumVelocity;
+        FlowSource* source = nullptr;  // valid for this step only (destruction is deferred)
     };
-    std::vector<FlowForce> flow_;  // this step's, on the body that moves (a welded host)
+    void BoundFlowForces(float stepSeconds);
+    std::vector<FlowForce> flow_;    // this step's, on the body that moves (a welded host)
+    Vec3 otherForce_, otherTorque_;  // the step's pending forces that are not flow forces
+    Vec3 flowFrom_;                  // the centre of mass when the step began
+    Quat flowTurnFrom_;              // and the body's rotation
     uint32_t warned_ = 0;
     // Dump readouts.
     Vec3 worldCenterOfMass_;

@@ -426,11 +426,12 @@ void WorldCore::Step(float dt) {
     Flush();
     int n = 1;
     for (Joint* j : joints_) n = std::max(n, j->SubstepsNeeded(dt));
+    for (RigidBody* rb : sceneOrder_) n = std::max(n, rb->FlowSubstepsNeeded(dt));
     n = std::min(n, kMaxSubsteps);
     lastSubsteps_ = n;
     const float h = dt / static_cast<float>(n);
 
-    for (RigidBody* rb : sceneOrder_) rb->BoundFlowForces(dt);
+    for (RigidBody* rb : sceneOrder_) rb->BeginFlowStep(h);
     for (RigidBody* rb : sceneOrder_) {
         BodyCore& core = *rb->core_;
         if (!rb->isKinematic() || !core.inWorld) continue;
@@ -439,6 +440,8 @@ void WorldCore::Step(float dt) {
     }
     for (int i = 0; i < n; ++i) {
         const btScalar t = static_cast<btScalar>(i + 1) / static_cast<btScalar>(n);
+        if (i > 0)
+            for (RigidBody* rb : sceneOrder_) rb->RefreshFlowForces(h);
         for (RigidBody* rb : sceneOrder_) {
             BodyCore& core = *rb->core_;
             if (!core.inWorld) continue;

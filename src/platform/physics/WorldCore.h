@@ -25,8 +25,10 @@ class Scene;
 // forces after every stepSimulation call, so gathered forces are given again each substep).
 // n is 1 unless a hinge turns a body about an axis away from its centre of mass, where a
 // velocity-level joint bleeds speed in proportion to the turn per substep: n keeps that turn
-// under 0.03 rad (at most 16). Stiff hinge springs, spring joints (implicit forces) and fixed
-// joints (40 solver iterations) all hold at one substep.
+// under 0.03 rad; or unless a body's flow forces (the air's) have a source to ask again and a
+// force point travels more than RigidBody::kFlowSubstepMetres through its medium in the step:
+// those are worked out again for each substep (at most 16 in all). Stiff hinge springs, spring
+// joints (implicit forces) and fixed joints (40 solver iterations) all hold at one substep.
 class WorldCore {
 public:
     static constexpr int kMaxSubsteps = 16;
