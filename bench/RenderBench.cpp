@@ -264,8 +264,8 @@ void BM_RenderSampleScene(benchmark::State& state) {
 // 1: no multisampling (the window's default framebuffer); 4: the screenshot path.
 BENCHMARK(BM_RenderSampleScene)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The scene `make run` flies: 6 km of terrain at 769 samples a side (drawn from 513) and the
-// plain beyond it, the chase view of the sailplane, the phone HUD. No multisampling.
+// The scene `make run` flies: 6 km of terrain at 513 samples a side (drawn from all of them) and
+// the plain beyond it, the chase view of the sailplane, the phone HUD. No multisampling.
 void BM_RenderDefaultScene(benchmark::State& state) {
     OffscreenContext context(kWidth, kHeight, 1);
     if (!context.ok()) {

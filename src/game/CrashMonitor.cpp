@@ -116,6 +116,14 @@ void CrashMonitor::onPhysicsStep() {
 }
 
 void CrashMonitor::Crash(std::string cause) {
+    // The wreck stays where it hit until the restart: at crash speeds the physics can let it
+    // sink into a hillside, and the pilot should see it lie on the ground, not vanish.
+    for (const Part& p : parts_)
+        if (RigidBody* rb = p.body.get()) {
+            rb->SetVelocity({});
+            rb->SetAngularVelocity({});
+            rb->SetIsKinematic(true);
+        }
     state_ = FlightState::Crashed;
     cause_ = std::move(cause);
     crashTime_ = scene().time().time;

@@ -21,10 +21,10 @@ class Text;
 // The aircraft is every body under the root of the object tagged `targetTag`. A crash is a
 // hard ground contact (the static colliders' contacts take more than `crashSpeed` from the
 // aircraft in one step) or the airframe torn apart (a part more than `tearDistance` from where
-// it sat on the tagged body at the start). An aircraft that comes to rest on the ground has
-// landed. Both are shown in `message` and announced to the run's record; after a crash the
-// flight restarts by itself `restartDelay` seconds later, and `restartKey` restarts at any
-// time.
+// it sat on the tagged body at the start). The wreck is then held where it hit (its bodies turn
+// kinematic) until the restart. An aircraft that comes to rest on the ground has landed. Both are
+// shown in `message` and announced to the run's record; after a crash the flight restarts by itself
+// `restartDelay` seconds later, and `restartKey` restarts at any time.
 class CrashMonitor : public Component {
 public:
     enum class FlightState : int { Flying = 0, Landed = 1, Crashed = 2 };

@@ -87,6 +87,8 @@ TEST(CrashMonitor, ADiveIntoTheHillsIsShownAndTheFlightStartsAgainAtTheLaunch) {
         [&] {
             if (f.engine.reloadCount() != reloads) return true;
             f.ExpectCameraSeesTheAircraft();
+            const Vec3 wreck = f.Aircraft().position();
+            EXPECT_GT(wreck.y, f.Ground(wreck) - 0.5f) << "the wreck sank into the ground";
             return false;
         },
         10);
