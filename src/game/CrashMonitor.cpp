@@ -70,6 +70,7 @@ void CrashMonitor::onPhysicsStep() {
     const float dt = scene().time().fixedDeltaTime;
     PhysicsWorld& physics = PhysicsWorld::Of(scene());
     float impulse = 0.0f, speed = 0.0f, mass = 0.0f;
+    Vec3 momentum;
     std::string torn;
     for (const Part& p : parts_) {
         const RigidBody* rb = p.body.get();
@@ -79,21 +80,27 @@ void CrashMonitor::onPhysicsStep() {
         }
         impulse += physics.StaticContactImpulse(*rb);
         speed += rb->velocity().Length() * rb->mass();
+        momentum += rb->velocity() * rb->mass();
         mass += rb->mass();
         if (torn.empty() && Vec3::Distance(target->InverseTransformPoint(rb->node().position()),
                                            p.offset) > tearDistance)
             torn = "the " + rb->node().name();
     }
     speed = mass > 0.0f ? speed / mass : 0.0f;
-    const float before = lastSpeed_;  // the contacts were made in the step that ended now
-    lastSpeed_ = speed;
+    const Vec3 velocity = mass > 0.0f ? momentum * (1.0f / mass) : Vec3{};
+    // The contacts were made in the step that ended now, between lastVelocity_ and velocity.
+    const Vec3 before = lastVelocity_;
+    lastVelocity_ = velocity;
     sinceContact_ = impulse > 0.0f ? 0.0f : sinceContact_ + dt;
     if (state_ == FlightState::Crashed) return;
 
-    const float taken = totalMass_ > 0.0f ? impulse / totalMass_ : 0.0f;
+    // What the contacts pushed with, but no more than the aircraft really lost (plus what
+    // gravity adds in a step): the solver's push on a body at rest can spike without moving it.
+    const float lost = (velocity - before).Length() + 9.81f * dt;
+    const float taken = std::min(totalMass_ > 0.0f ? impulse / totalMass_ : 0.0f, lost);
     if (std::isfinite(taken)) hardestContact_ = std::max(hardestContact_, taken);
     if (!std::isfinite(taken) || taken > crashSpeed) {
-        Crash("hit the ground at " + Fixed1(std::max(before, speed)) + " m/s");
+        Crash("hit the ground at " + Fixed1(std::max(before.Length(), speed)) + " m/s");
         return;
     }
     if (!torn.empty()) {
@@ -178,7 +185,7 @@ void CrashMonitor::Reflect(Reflection<CrashMonitor>& r) {
     ALOFT_STATE(r, cause);
     ALOFT_STATE(r, crashTime);
     ALOFT_STATE(r, hardestContact);
-    ALOFT_STATE(r, lastSpeed);
+    ALOFT_STATE(r, lastVelocity);
     ALOFT_STATE(r, restTime);
     ALOFT_STATE(r, sinceContact);
 }

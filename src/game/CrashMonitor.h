@@ -20,11 +20,12 @@ class Text;
 //
 // The aircraft is every body under the root of the object tagged `targetTag`. A crash is a
 // hard ground contact (the static colliders' contacts take more than `crashSpeed` from the
-// aircraft in one step) or the airframe torn apart (a part more than `tearDistance` from where
-// it sat on the tagged body at the start). The wreck is then held where it hit (its bodies turn
-// kinematic) until the restart. An aircraft that comes to rest on the ground has landed. Both are
-// shown in `message` and announced to the run's record; after a crash the flight restarts by itself
-// `restartDelay` seconds later, and `restartKey` restarts at any time.
+// aircraft in one step, and its velocity changes by as much) or the airframe torn apart (a part
+// more than `tearDistance` from where it sat on the tagged body at the start). The wreck is then
+// held where it hit (its bodies turn kinematic) until the restart. An aircraft that comes to rest
+// on the ground has landed. Both are shown in `message` and announced to the run's record; after a
+// crash the flight restarts by itself `restartDelay` seconds later, and `restartKey` restarts at
+// any time.
 class CrashMonitor : public Component {
 public:
     enum class FlightState : int { Flying = 0, Landed = 1, Crashed = 2 };
@@ -67,7 +68,7 @@ private:
     std::string cause_;
     double crashTime_ = 0.0;
     float hardestContact_ = 0.0f;  // m/s: the most the ground took in one step so far
-    float lastSpeed_ = 0.0f;       // m/s, mass-weighted mean of the parts, last step
+    Vec3 lastVelocity_;            // m/s, mass-weighted mean of the parts, last step
     float restTime_ = 0.0f;        // seconds at rest while touching the ground
     float sinceContact_ = 1e9f;    // seconds since any part touched a static collider
     bool restartRequested_ = false;
