@@ -80,19 +80,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
 float PhysicsWorld::StaticContactImpulse(const RigidBody& body) {
     const BodyCore* built = body.core();
     if (!built || !built->inWorld) return 0.0f;
-    const btCollisionObject* self = &built->body();
-    btDispatcher& dispatcher = *core_->dynamics().getDispatcher();
-    float sum = 0.0f;
-    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        const btCollisionObject* other = m->getBody0() == self   ? m->getBody1()
-                                         : m->getBody1() == self ? m->getBody0()
-                                                                 : nullptr;
-        if (!other || !other->isStaticObject()) continue;
-        for (int k = 0; k < m->getNumContacts(); ++k)
-            sum += m->getContactPoint(k).getAppliedImpulse();
-    }
-    return sum;
+    return core_->StaticContactImpulse(built->body());
 }
 
 int PhysicsWorld::lastSubsteps() const {

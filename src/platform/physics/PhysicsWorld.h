@@ -56,7 +56,8 @@ public:
                  uint32_t layerMask = kAllLayers);
 
     // Newton-seconds that the body's contacts with static colliders (the ground, walls) pushed
-    // with in the last internal substep: divided by the mass, how much speed they took away.
+    // with in the last fixed step, all its substeps: divided by the mass, how much speed they
+    // took away.
     float StaticContactImpulse(const RigidBody& body);
 
     // Internal substeps used by the last fixed step (1 unless spinning hinges needed more).

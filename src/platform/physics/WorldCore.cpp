@@ -422,6 +422,28 @@ bool WorldCore::GetIgnoreLayerCollision(int a, int b) const {
 
 // --- stepping
 
+float WorldCore::StaticContactImpulse(const btCollisionObject& body) const {
+    auto it = staticImpulse_.find(&body);
+    return it == staticImpulse_.end() ? 0.0f : it->second;
+}
+
+// A hard hit may fall in any substep: what a body's contacts with static objects pushed with
+// is summed over all of them (the manifolds only keep the last substep's impulses).
+void WorldCore::GatherStaticContacts() {
+    btDispatcher& dispatcher = *world_->getDispatcher();
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* a = m->getBody0();
+        const btCollisionObject* b = m->getBody1();
+        const btCollisionObject* moving = a->isStaticObject() ? b : a;
+        if (moving->isStaticObject() || !(a->isStaticObject() || b->isStaticObject())) continue;
+        float sum = 0.0f;
+        for (int k = 0; k < m->getNumContacts(); ++k)
+            sum += m->getContactPoint(k).getAppliedImpulse();
+        if (sum > 0.0f) staticImpulse_[moving] += sum;
+    }
+}
+
 void WorldCore::Step(float dt) {
     Flush();
     int n = 1;
@@ -430,6 +452,7 @@ void WorldCore::Step(float dt) {
     n = std::min(n, kMaxSubsteps);
     lastSubsteps_ = n;
     const float h = dt / static_cast<float>(n);
+    staticImpulse_.clear();
 
     for (RigidBody* rb : sceneOrder_) rb->BeginFlowStep(h);
     for (RigidBody* rb : sceneOrder_) {
@@ -464,6 +487,7 @@ void WorldCore::Step(float dt) {
         }
         for (Joint* j : joints_) j->BeforeSubstep(h);
         world_->stepSimulation(h, 0, h);
+        GatherStaticContacts();
     }
     if (world_->TakeBadVelocityCount() > 0 && !warnedBadVelocity_) {
         Log::Warning(

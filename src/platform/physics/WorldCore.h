@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Vec3.h"
@@ -60,6 +61,9 @@ public:
     // One fixed step of dt seconds, trigger entries included.
     void Step(float dt);
     int lastSubsteps() const { return lastSubsteps_; }
+    // Newton-seconds of the body's contacts with static objects over every substep of the
+    // last fixed step.
+    float StaticContactImpulse(const btCollisionObject& body) const;
 
     void IgnoreLayerCollision(int a, int b, bool ignore);
     bool GetIgnoreLayerCollision(int a, int b) const;
@@ -85,6 +89,7 @@ private:
     void RemoveBody(BodyCore& core);
     void DetachJointsOf(const RigidBody& body);
     void ReportTriggers();
+    void GatherStaticContacts();
     bool IsLive(const RigidBody& body) const;
 
     Scene* scene_;
@@ -104,6 +109,7 @@ private:
     bool regroup_ = true;
     std::vector<std::unique_ptr<btCollisionShape>> retired_;  // shapes replaced this flush
     TriggerTracker tracker_;
+    std::unordered_map<const btCollisionObject*, float> staticImpulse_;  // this fixed step
     uint32_t masks_[32];
     Vec3 gravity_;
     uint64_t nextId_ = 1;
