@@ -155,6 +155,20 @@ TEST_F(HeadlessTest, SameSceneSeedAndTimelineGiveByteIdenticalOutput) {
     EXPECT_TRUE(csv == ReadFile(Out("b.csv"))) << "telemetry differs";
 }
 
+TEST_F(HeadlessTest, TheSummaryTellsACrashAndTheRestart) {
+    // The default scene with the phone tipped 45 degrees away: a dive into the hills.
+    std::ofstream(Out("dive.json"))
+        << R"({"events": [{"time": 0.5, "accelerometer": [0, -0.7071, -0.7071]}]})";
+    RunResult r =
+        Aloft("--scene assets/scenes/default.json --seconds 16 --input '" + Out("dive.json") + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const size_t crash = r.out.find(" s: crash: hit the ground at ");
+    const size_t restart = r.out.find(" s: restart: back at the launch");
+    EXPECT_NE(crash, std::string::npos) << r.out;
+    EXPECT_NE(restart, std::string::npos) << r.out;
+    EXPECT_LT(crash, restart) << r.out;
+}
+
 TEST_F(HeadlessTest, TelemetryHasTheHeaderAndOneRowPerFrame) {
     // Neither --seconds nor --frames: 10 s, here at 20 frames a second.
     RunResult r =
