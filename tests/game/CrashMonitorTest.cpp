@@ -150,9 +150,9 @@ TEST(CrashMonitor, HandsOffForTenMinutesTheGliderLandsAndStaysDown) {
     ASSERT_GT(landedAt, 0.0) << "never landed";
     const Vec3 end = f.Aircraft().position();
     EXPECT_EQ(f.Monitor().state(), CrashMonitor::FlightState::Landed);
-    // Bullet's default friction (0.5 on each side, 0.25 combined) lets it creep down a steep
-    // slope at a few centimetres a second: tolerated, but it must not slide off.
-    EXPECT_LT(Vec3::Distance(end, landedWhere), 30.0f) << "slid away after landing";
+    // It lands on a hillside of about 28 degrees; Bullet's default friction (0.25 combined)
+    // would let a heavier glider creep down it, so allow a little, not a slide.
+    EXPECT_LT(Vec3::Distance(end, landedWhere), 3.0f) << "slid away after landing";
     EXPECT_LT(end.y - f.Ground(end), 1.0f) << "on the ground";
     EXPECT_LT(f.Aircraft().GetComponent<RigidBody>()->velocity().Length(), 0.5f);
     EXPECT_EQ(f.engine.reloadCount(), 0);
