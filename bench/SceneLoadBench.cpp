@@ -1,5 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -86,6 +90,41 @@ void BM_SceneParseAndLoad1000Objects(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SceneParseAndLoad1000Objects)->Unit(benchmark::kMillisecond);
+
+// Loading grows with the count of assets, not its square (the ordered map's key lookups made
+// 100 000 materials take 20 s).
+void BM_SceneLoad100000Materials(benchmark::State& state) {
+    std::string text = R"({"assets": {"materials": {)";
+    for (int i = 0; i < 100000; ++i)
+        text += (i ? ", \"m" : "\"m") + std::to_string(i) + R"(": {"color": [1, 0.5, 0]})";
+    text += "}}}";
+    Services s;
+    std::unique_ptr<Scene> scene;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.reset();
+        scene = std::make_unique<Scene>(s.time, s.input, s.settings);
+        state.ResumeTiming();
+        LoadSceneJson(*scene, ParseJsonText(text, "bench.json"), "bench.json");
+    }
+}
+BENCHMARK(BM_SceneLoad100000Materials)->Unit(benchmark::kMillisecond);
+
+// A settings file of 100 000 keys opened (took 47 s while loading was quadratic).
+void BM_SettingsOpen100000Keys(benchmark::State& state) {
+    const std::string path = std::filesystem::temp_directory_path() /
+                             ("aloft-bench-settings-" + std::to_string(::getpid()) + ".json");
+    std::string text = R"({"version": 1, "values": {)";
+    for (int i = 0; i < 100000; ++i)
+        text += (i ? ", \"k" : "\"k") + std::to_string(i) + R"(": {"float": 1.5})";
+    std::ofstream(path, std::ios::binary) << text << "}}";
+    for (auto _ : state) {
+        SettingsStore store(path);
+        benchmark::DoNotOptimize(store.GetFloat("k99999"));
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SettingsOpen100000Keys)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace aloft

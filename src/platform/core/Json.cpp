@@ -8,8 +8,21 @@
 
 namespace aloft {
 
+namespace {
+
+// Messages quote names and values from the file, which can be up to a string's limit long; a
+// line on a terminal should not be.
+std::string Shortened(std::string s, size_t most) {
+    if (s.size() > most) s = s.substr(0, most - 3) + "...";
+    return s;
+}
+
+}  // namespace
+
 LoadError::LoadError(std::string file, std::string jsonPath, std::string message)
-    : std::runtime_error(file + (jsonPath.empty() ? "" : ": at " + jsonPath) + ": " + message),
+    : std::runtime_error(Shortened(file, 300) +
+                         (jsonPath.empty() ? "" : ": at " + Shortened(jsonPath, 200)) + ": " +
+                         Shortened(message, 800)),
       file_(std::move(file)),
       jsonPath_(std::move(jsonPath)),
       message_(std::move(message)) {}

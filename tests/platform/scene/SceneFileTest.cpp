@@ -217,6 +217,22 @@ TEST(SceneFileTest, TemplatesThatFanOutStopAtTheObjectLimit) {
     }
 }
 
+TEST(SceneFileTest, MessagesQuoteOnlyAnExcerptOfLongValues) {
+    const std::string name(60000, 'X');  // under the string limit, far over a line
+    for (const std::string& text :
+         {R"({"objects": [{"components": [{"type": ")" + name + R"("}]}]})",
+          R"({"objects": [{"components": [{"type": "Spawner", "prefab": ")" + name + R"("}]}]})",
+          R"({"objects": [{"position": [[[[[[[[[[1]]]]]]]]]]}]})"}) {
+        test::SceneFixture f;
+        try {
+            f.LoadText(text, "long.json");
+            ADD_FAILURE() << "loaded";
+        } catch (const LoadError& e) {
+            EXPECT_LT(std::string(e.what()).size(), 1100u) << e.what();
+        }
+    }
+}
+
 TEST(SceneFileTest, OnLoadErrorsNameTheFileThePathAndTheObject) {
     test::SceneFixture f;
     f.LoadText(R"({"objects": [{"name": "Glider", "children": [{"name": "Wing",
