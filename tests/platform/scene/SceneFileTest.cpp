@@ -222,7 +222,7 @@ TEST(SceneFileTest, MessagesQuoteOnlyAnExcerptOfLongValues) {
     for (const std::string& text :
          {R"({"objects": [{"components": [{"type": ")" + name + R"("}]}]})",
           R"({"objects": [{"components": [{"type": "Spawner", "prefab": ")" + name + R"("}]}]})",
-          R"({"objects": [{"position": [[[[[[[[[[1]]]]]]]]]]}]})"}) {
+          std::string(R"({"objects": [{"position": [[[[[[[[[[1]]]]]]]]]]}]})")}) {
         test::SceneFixture f;
         try {
             f.LoadText(text, "long.json");
