@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/loop/HeadlessDriver.h"
+#include "platform/scene/AircraftTags.h"
 #include "platform/sdl/WindowedDriver.h"
 
 namespace {
@@ -87,9 +88,10 @@ int main(int argc, char** argv) {
     auto* telemetry =
         app.add_option("--telemetry", o.telemetry,
                        "write one CSV row per frame for the watched object (headless)");
-    auto* watch = app.add_option(
-        "--watch", o.watch,
-        "object to watch, by name or path (headless; default: the \"Aircraft_Player\" object)");
+    auto* watch =
+        app.add_option("--watch", o.watch,
+                       std::string("object to watch, by name or path (headless; default: the \"") +
+                           aloft::AircraftTags::player + "\" object)");
     auto* dump = app.add_option("--dump", o.dump,
                                 "write every object and field as JSON at the end (headless)");
     auto* audioOut = app.add_option("--audio-out", o.audioOut,

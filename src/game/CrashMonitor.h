@@ -5,6 +5,7 @@
 
 #include "platform/core/Quat.h"
 #include "platform/core/Vec3.h"
+#include "platform/scene/AircraftTags.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 
@@ -30,7 +31,7 @@ class CrashMonitor : public Component {
 public:
     enum class FlightState : int { Flying = 0, Landed = 1, Crashed = 2 };
 
-    std::string targetTag = "Aircraft_Player";
+    std::string targetTag = AircraftTags::player;
     float crashSpeed = 8.0f;     // m/s that ground contacts take away within one step
     float tearDistance = 0.25f;  // metres a part may move from its place on the airframe
     float restartDelay = 4.0f;   // seconds from a crash to the restart; 0 or less: only the key

@@ -10,6 +10,7 @@
 #include "platform/devices/Input.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SharedStatics.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -29,6 +30,7 @@ constexpr const char* kPercentPattern = "0%";
 }  // namespace
 
 Handle<InputManager> InputManager::Instance;
+ALOFT_SHARED_STATIC(InputManagerInstance, InputManager::Instance, "InputManager::onStart", Scene)
 
 // A channel outside 1..6 is the caller's fault (an actuator's tuning names a channel that does not
 // exist); it throws rather than reading past the arrays or quietly giving 0, so the bad tuning

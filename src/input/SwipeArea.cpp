@@ -3,8 +3,13 @@
 #include "platform/devices/Input.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SharedStatics.h"
 
 namespace aloft {
+
+ALOFT_SHARED_STATIC(SwipeAreaSwiping, SwipeArea::swiping, "SwipeArea::onPress/onRelease", Scene)
+ALOFT_SHARED_STATIC(SwipeAreaSwipeVector, SwipeArea::swipeVector,
+                    "SwipeArea::onPress/onRelease/onFrame", Scene)
 
 void SwipeArea::onPress() {
     swiping = true;

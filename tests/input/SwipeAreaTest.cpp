@@ -12,16 +12,10 @@ namespace {
 // A 400 x 400 area in the middle of the screen; the pointer axes move 0.1 per pixel.
 struct SwipeScene : test::UiFixture {
     SwipeScene() {
-        ResetStatics();
         LoadUi(R"({"name": "Area", "components": [
             {"type": "RectTransform", "sizeDelta": [400, 400]},
             {"type": "Image", "color": [1, 1, 1, 0]}, {"type": "SwipeArea"}]})");
         PointerMove({640, 360});  // places the pointer, so the press below moves nothing
-    }
-    ~SwipeScene() { ResetStatics(); }
-    static void ResetStatics() {
-        SwipeArea::swiping = false;
-        SwipeArea::swipeVector = Vec2::Zero();
     }
     static void ExpectVector(Vec2 v) {
         EXPECT_FLOAT_EQ(SwipeArea::swipeVector.x, v.x);

@@ -5,6 +5,7 @@
 
 #include "platform/devices/Input.h"
 #include "platform/loop/Engine.h"
+#include "platform/scene/SharedStatics.h"
 #include "platform/settings/SettingsStore.h"
 
 namespace aloft::test {
@@ -15,6 +16,8 @@ struct SceneFixture {
     Input input;
     SettingsStore settings = SettingsStore::InMemory();
     Engine engine{input, settings, 1};
+    // Each new scene resets the statics that a load resets; the rest go back when the test ends.
+    ~SceneFixture() { SharedStatics::ResetAll(); }
 
     Scene& NewScene() { return engine.NewScene(); }
     Scene& scene() { return engine.scene(); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/Vec3.h"
+#include "platform/scene/AircraftTags.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 
@@ -29,7 +30,7 @@ class SceneNode;
 // hill at the sky nor at the back of a hill.
 class ChaseCamera : public Component {
 public:
-    std::string targetTag = "Aircraft_Player";
+    std::string targetTag = AircraftTags::player;
     float distance = 8.0f;   // metres behind the target
     float height = 2.0f;     // metres above it
     float smoothing = 3.0f;  // per second; 0 or less: no lag, the camera keeps its place exactly

@@ -12,6 +12,7 @@
 #include "platform/render/DebugDraw.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneFile.h"
+#include "platform/scene/SharedStatics.h"
 #include "platform/ui/UiEventSystem.h"
 
 namespace aloft {
@@ -53,12 +54,16 @@ void Engine::LoadScene(const std::string& path) {
     next->SetBuildIndex(static_cast<int>(it - buildList_.begin()));
     // onLoad may still find the scene bad (a heightmap that will not load): run it before the
     // running scene is dropped, so a failed load leaves that scene flying.
+    // The shared statics start afresh for the new scene's onLoad, and come back for the
+    // running scene if it keeps flying.
     const float runningStep = time_.fixedDeltaTime;
     time_.fixedDeltaTime = next->sceneSettings().fixedStep;
+    std::function<void()> restoreStatics = SharedStatics::ResetForSceneLoad();
     try {
         LoadPhase(*next);
     } catch (...) {
         time_.fixedDeltaTime = runningStep;
+        restoreStatics();
         throw;
     }
     scene_.reset();  // the old scene's onDestroy hooks run before the new scene starts
@@ -69,6 +74,7 @@ void Engine::LoadScene(const std::string& path) {
 
 Scene& Engine::NewScene() {
     scene_.reset();
+    SharedStatics::ResetForSceneLoad();
     scene_ = std::make_unique<Scene>(time_, *input_, *settings_, seed_);
     AddServices(*scene_);
     accumulator_ = 0.0;

@@ -17,6 +17,7 @@
 #include "platform/devices/ScriptedInput.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/Telemetry.h"
+#include "platform/scene/AircraftTags.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/SceneDump.h"
 #include "platform/scene/SceneFile.h"
@@ -173,7 +174,7 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
 
         auto findWatched = [&]() -> SceneNode* {
             Scene& scene = engine.scene();
-            if (o.watch.empty()) return scene.FindWithTag("Aircraft_Player");
+            if (o.watch.empty()) return FindPlayerAircraft(scene);
             SceneNode* n = scene.FindPath(o.watch);
             return n ? n : scene.Find(o.watch);
         };
@@ -182,8 +183,8 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
             throw UsageError{"--watch: no object named '" + o.watch + "' in " + o.scene};
         if (!o.telemetry.empty() && !watched)
             throw UsageError{
-                "--telemetry needs a watched object: give --watch NODE (no \"Aircraft_Player\" in "
-                "the scene)"};
+                std::string("--telemetry needs a watched object: give --watch NODE (no \"") +
+                AircraftTags::player + "\" in the scene)"};
 
         // Columns beyond the standard ones are those of the first scene; a later scene that
         // lacks one reads 0 there.

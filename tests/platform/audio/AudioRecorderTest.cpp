@@ -36,7 +36,6 @@ protected:
                     .string();
     }
     void TearDown() override {
-        AudioListener::volume = 1.0f;
         if (AudioRecorder::recording()) AudioRecorder::Finish();
         fs::remove(path_);
     }

@@ -20,8 +20,6 @@ constexpr float kDt = 1.0f / 60.0f;
 // A listener at the origin facing +z and sources described in JSON.
 class AudioSourceTest : public ::testing::Test {
 protected:
-    void TearDown() override { AudioListener::volume = 1.0f; }
-
     void Load(const std::string& objects) {
         f_.LoadText(R"({"assets": {"clips": {"tone": {"tone": {"frequency": 440, "seconds": 0.5}},
                                              "short": {"tone": {"frequency": 440, "seconds": 0.1}}}},
