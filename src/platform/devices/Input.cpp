@@ -199,12 +199,17 @@ void Input::BeginFrame() {
 }
 
 void Input::EndEvents(float deltaSeconds) {
+    if (!axisCache_.pointerX) BuildAxisSlots();
     float dt = std::max(deltaSeconds, 0.0f);
-    axisValues_.clear();
-    for (const InputBindings::Axis& axis : bindings_.axes()) {
-        float target = (AnyHeld(axis.positive, keysHeld_) ? 1.0f : 0.0f) -
-                       (AnyHeld(axis.negative, keysHeld_) ? 1.0f : 0.0f);
-        float& keyPart = keyParts_[axis.name];
+    const std::vector<InputBindings::Axis>& axes = bindings_.axes();
+    for (size_t i = 0; i < axes.size(); ++i) {
+        const InputBindings::Axis& axis = axes[i];
+        AxisSlot& slot = axisCache_.slots[i];
+        float target = 0.0f;
+        if (!keysHeld_.empty())
+            target = (AnyHeld(axis.positive, keysHeld_) ? 1.0f : 0.0f) -
+                     (AnyHeld(axis.negative, keysHeld_) ? 1.0f : 0.0f);
+        float& keyPart = slot.keyPart;
         if (axis.keyRate > 0.0f) {
             if (axis.snap && keyPart * target < 0.0f) keyPart = 0.0f;
             keyPart = MoveTowards(keyPart, target, axis.keyRate * dt);
@@ -212,19 +217,50 @@ void Input::EndEvents(float deltaSeconds) {
             keyPart = target;
         }
         float controllerPart = 0.0f;
-        int index = InputBindings::ControllerAxisIndex(axis.controllerAxis);
-        if (index >= 0) {
-            controllerPart =
-                ApplyDeadZone(controllerAxes_[static_cast<size_t>(index)], axis.deadZone);
+        if (slot.controllerIndex >= 0) {
+            controllerPart = ApplyDeadZone(
+                controllerAxes_[static_cast<size_t>(slot.controllerIndex)], axis.deadZone);
             if (axis.invert) controllerPart = -controllerPart;
         }
         // Ties go to the keys, so a key press always shows against a stick at the same deflection.
         float value = std::fabs(controllerPart) > std::fabs(keyPart) ? controllerPart : keyPart;
-        axisValues_[axis.name] = std::clamp(value, -1.0f, 1.0f);
+        *slot.value = std::clamp(value, -1.0f, 1.0f);
     }
-    axisValues_[InputBindings::kPointerAxisX] = pointerDelta_.x * bindings_.pointerScale();
-    axisValues_[InputBindings::kPointerAxisY] = pointerDelta_.y * bindings_.pointerScale();
-    for (const auto& [name, value] : overrides_) axisValues_[name] = value;
+    *axisCache_.pointerX = pointerDelta_.x * bindings_.pointerScale();
+    *axisCache_.pointerY = pointerDelta_.y * bindings_.pointerScale();
+    // A name that only an override put here leaves with the override.
+    std::erase_if(overrideOnlyNames_, [this](const std::string& name) {
+        if (overrides_.count(name) > 0) return false;
+        axisValues_.erase(name);
+        return true;
+    });
+    for (const auto& [name, value] : overrides_) {
+        auto [it, added] = axisValues_.try_emplace(name, value);
+        if (added)
+            overrideOnlyNames_.push_back(name);
+        else
+            it->second = value;
+    }
+}
+
+void Input::BuildAxisSlots() {
+    // Key parts carry over for axes that stay bound.
+    std::map<std::string, float, std::less<>> keyParts;
+    for (const AxisSlot& old : axisCache_.slots) keyParts[old.name] = old.keyPart;
+    axisValues_.clear();
+    overrideOnlyNames_.clear();
+    std::vector<AxisSlot> slots;
+    for (const InputBindings::Axis& axis : bindings_.axes()) {
+        AxisSlot slot;
+        slot.name = axis.name;
+        slot.controllerIndex = InputBindings::ControllerAxisIndex(axis.controllerAxis);
+        if (auto it = keyParts.find(axis.name); it != keyParts.end()) slot.keyPart = it->second;
+        slot.value = &axisValues_[axis.name];
+        slots.push_back(std::move(slot));
+    }
+    axisCache_.slots = std::move(slots);
+    axisCache_.pointerX = &axisValues_[InputBindings::kPointerAxisX];
+    axisCache_.pointerY = &axisValues_[InputBindings::kPointerAxisY];
 }
 
 // --- Raw events ---
@@ -328,8 +364,7 @@ void Input::ClearAxisOverride(std::string_view axis) {
 
 void Input::SetBindings(InputBindings bindings) {
     bindings_ = std::move(bindings);
-    std::erase_if(keyParts_,
-                  [this](const auto& entry) { return bindings_.FindAxis(entry.first) == nullptr; });
+    axisCache_.pointerX = nullptr;  // the slots are rebuilt at the next EndEvents
 }
 
 }  // namespace aloft

@@ -138,9 +138,38 @@ private:
 
     Vec3 acceleration_ = kRestingAcceleration;
 
+    // Per bound axis, in the bindings' order: what EndEvents needs, resolved once by
+    // SetBindings so that a frame does no name lookups.
+    struct AxisSlot {
+        std::string name;
+        int controllerIndex = -1;  // into controllerAxes_; -1 for none
+        float keyPart = 0.0f;      // ramped key part
+        float* value = nullptr;    // its entry in axisValues_
+    };
+    // The slots point into axisValues_, so a copy of the Input must not keep them: a copied
+    // cache is empty and rebuilt at the copy's next EndEvents (key parts kept by name).
+    struct AxisCache {
+        std::vector<AxisSlot> slots;
+        float* pointerX = nullptr;  // null until built
+        float* pointerY = nullptr;
+        AxisCache() = default;
+        AxisCache(AxisCache&&) = default;
+        AxisCache& operator=(AxisCache&&) = default;
+        AxisCache(const AxisCache& other) : slots(other.slots) {}
+        AxisCache& operator=(const AxisCache& other) {
+            slots = other.slots;
+            pointerX = pointerY = nullptr;
+            return *this;
+        }
+    };
+    void BuildAxisSlots();
+
     std::map<std::string, float, std::less<>> overrides_;
-    std::map<std::string, float, std::less<>> keyParts_;    // ramped key part of each axis
-    std::map<std::string, float, std::less<>> axisValues_;  // as of the last EndEvents
+    // As of the last EndEvents: every bound axis, the pointer axes and the overridden names.
+    // Entries stay put (std::map nodes do not move), so the slots point at them.
+    std::map<std::string, float, std::less<>> axisValues_;
+    AxisCache axisCache_;
+    std::vector<std::string> overrideOnlyNames_;  // in axisValues_ only for an override
 
     mutable std::set<std::string, std::less<>> warnedNames_;
 };

@@ -95,10 +95,14 @@ void Engine::Start() {
 }
 
 void Engine::CallHook(void (Component::*hook)()) {
-    // A snapshot: hooks may make or destroy objects; new ones join the next phase.
-    hookList_ = scene_->ComponentsInOrder();
-    for (Component* c : hookList_)
-        if (c->started() && c->isActiveAndEnabled()) (c->*hook)();
+    // The list as the phase begins: hooks may make or destroy objects, and new ones join the
+    // next phase. Activity is asked at each call (isActiveAndEnabled, inline here), so a hook
+    // that hides an object stops that object's later hooks in the same phase.
+    const std::shared_ptr<const std::vector<Component*>> list = scene_->ComponentsInOrderSnapshot();
+    for (Component* c : *list)
+        if (c->started_ && c->enabled_ && !c->destroying_ && c->node_ &&
+            c->node_->activeInHierarchy())
+            (c->*hook)();
 }
 
 void Engine::RunFixedSteps(float scaledSeconds) {

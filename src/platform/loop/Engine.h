@@ -87,7 +87,6 @@ private:
     bool warnedTimeScale_ = false;
     int reloadCount_ = 0;
     std::vector<Announcement> announcements_;
-    std::vector<Component*> hookList_;
 };
 
 }  // namespace aloft

@@ -185,15 +185,28 @@ SceneNode* Scene::FindPath(std::string_view path) const {
 }
 
 const std::vector<Component*>& Scene::ComponentsInOrder() const {
+    RebuildOrderIfDirty();
+    return *order_;
+}
+
+std::shared_ptr<const std::vector<Component*>> Scene::ComponentsInOrderSnapshot() const {
+    RebuildOrderIfDirty();
+    return order_;
+}
+
+void Scene::RebuildOrderIfDirty() const {
     if (orderDirty_) {
-        order_.clear();
+        // Someone walks the old list: leave it to them.
+        if (order_.use_count() > 1)
+            order_ = std::make_shared<std::vector<Component*>>();
+        else
+            order_->clear();
         ForEachNode([&](SceneNode& n) {
-            for (auto& c : n.components_) order_.push_back(c.get());
+            for (auto& c : n.components_) order_->push_back(c.get());
         });
         orderDirty_ = false;
         ++orderVersion_;
     }
-    return order_;
 }
 
 const std::vector<Component*>& Scene::ActiveComponentsInOrder() const {
@@ -238,15 +251,32 @@ void Scene::LoadPending() {
     }
 }
 
+const std::vector<Component*>& Scene::ActiveOfKind(const std::type_info& type,
+                                                   bool (*isKind)(Component*)) const {
+    const std::vector<Component*>& active = ActiveComponentsInOrder();
+    KindCache* cache = nullptr;
+    for (KindCache& k : kindCaches_)
+        if (k.type == &type || *k.type == type) cache = &k;
+    if (!cache) cache = &kindCaches_.emplace_back(KindCache{&type, 0, 0, {}});
+    if (cache->epoch != activeOrderEpoch_ || cache->version != activeOrderVersion_) {
+        cache->found.clear();
+        for (Component* c : active)
+            if (isKind(c)) cache->found.push_back(c);
+        cache->epoch = activeOrderEpoch_;
+        cache->version = activeOrderVersion_;
+    }
+    return cache->found;
+}
+
 void Scene::StartPending() {
     ComponentsInOrder();  // brings orderVersion_ up to date
     // Nothing loaded, shown or enabled since the last pass: nothing new to start. Taken before
     // the onStart calls, so whatever they change is looked at next time.
     if (startsCheckedAt_ == StartState{hierarchyEpoch_, orderVersion_, loads_}) return;
     startsCheckedAt_ = StartState{hierarchyEpoch_, orderVersion_, loads_};
-    // A copy: onStart may make objects.
-    std::vector<Component*> list = ComponentsInOrder();
-    for (Component* c : list) {
+    // Held, not walked live: onStart may make objects.
+    const std::shared_ptr<const std::vector<Component*>> list = ComponentsInOrderSnapshot();
+    for (Component* c : *list) {
         if (c->started_ || !c->loaded_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         c->onStart();

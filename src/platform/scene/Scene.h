@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Random.h"
@@ -117,6 +118,9 @@ public:
     // --- lifecycle (driven by the Engine)
     // Components in scene order; the list is rebuilt after the tree changes.
     const std::vector<Component*>& ComponentsInOrder() const;
+    // The same list, kept as it is for as long as the caller holds it: a rebuild while it is
+    // held makes a new list instead of refilling this one. The engine's hook phases walk it.
+    std::shared_ptr<const std::vector<Component*>> ComponentsInOrderSnapshot() const;
     // Those of ComponentsInOrder that are enabled, on nodes active in the hierarchy and not
     // being destroyed, as of the last change of any of that.
     const std::vector<Component*>& ActiveComponentsInOrder() const;
@@ -173,11 +177,23 @@ private:
 
     std::vector<std::unique_ptr<SceneNode>> nodes_;  // owner of every node
     std::vector<SceneNode*> roots_;
-    mutable std::vector<Component*> order_;  // rebuilt on demand after a structure change
+    void RebuildOrderIfDirty() const;
+    // Rebuilt on demand after a structure change.
+    mutable std::shared_ptr<std::vector<Component*>> order_ =
+        std::make_shared<std::vector<Component*>>();
     mutable bool orderDirty_ = true;
     mutable uint64_t orderVersion_ = 0;  // grows with each rebuild of order_
     mutable std::vector<Component*> activeOrder_;
     mutable uint64_t activeOrderEpoch_ = 0, activeOrderVersion_ = 0;
+    // FindComponents' answers per kind, valid for one state of activeOrder_.
+    struct KindCache {
+        const std::type_info* type = nullptr;
+        uint64_t epoch = 0, version = 0;
+        std::vector<Component*> found;
+    };
+    const std::vector<Component*>& ActiveOfKind(const std::type_info& type,
+                                                bool (*isKind)(Component*)) const;
+    mutable std::vector<KindCache> kindCaches_;
     struct StartState {
         uint64_t epoch = 0, orderVersion = 0, loads = 0;
         bool operator==(const StartState&) const = default;
@@ -206,12 +222,20 @@ T* Scene::GetService() const {
 
 template <typename T>
 std::vector<T*> Scene::FindComponents(bool includeInactive) const {
-    // Flat cached lists in scene order, not a walk of the tree: several systems ask every frame.
     std::vector<T*> out;
-    for (Component* c : includeInactive ? ComponentsInOrder() : ActiveComponentsInOrder()) {
-        if (c->destroying_) continue;
-        if (auto* t = ComponentCast<T>(c)) out.push_back(t);
+    if (includeInactive) {
+        for (Component* c : ComponentsInOrder()) {
+            if (c->destroying_) continue;
+            if (auto* t = ComponentCast<T>(c)) out.push_back(t);
+        }
+        return out;
     }
+    // Several services ask every frame: the answer for each kind is kept until activity,
+    // parents, enabled flags or the set of components change.
+    const std::vector<Component*>& found =
+        ActiveOfKind(typeid(T), [](Component* c) { return ComponentCast<T>(c) != nullptr; });
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(static_cast<T*>(c));
     return out;
 }
 

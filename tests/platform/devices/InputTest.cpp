@@ -209,6 +209,26 @@ TEST(InputAxes, OverrideMakesAnUnboundAxisExist) {
     Frame(input, [&] { input.SetAxisOverride("Channel_5", 0.25f); });
     EXPECT_TRUE(input.HasAxis("Channel_5"));
     EXPECT_FLOAT_EQ(input.GetAxis("Channel_5"), 0.25f);
+    Frame(input, [&] { input.ClearAxisOverride("Channel_5"); });
+    EXPECT_FALSE(input.HasAxis("Channel_5"));
+    Log::Capture log;
+    EXPECT_FLOAT_EQ(input.GetAxis("Channel_5"), 0.0f) << "gone with its override";
+}
+
+// A copy made mid-ramp (the windowed driver builds its Input by value) carries on by itself.
+TEST(InputAxes, ACopyKeepsItsRampAndItsOwnValues) {
+    InputBindings::Axis axis = HorizontalAxis();
+    axis.keyRate = 2.0f;
+    Input input = InputWith(axis);
+    Frame(input, [&] { input.KeyDown("D"); });
+    Input copy = input;
+    Frame(copy);
+    Frame(input, [&] { input.KeyUp("D"); });
+    EXPECT_NEAR(copy.GetAxis("Horizontal"), 0.4f, 1e-6f);
+    EXPECT_NEAR(input.GetAxis("Horizontal"), 0.0f, 1e-6f);
+    copy = input;
+    Frame(copy);
+    EXPECT_NEAR(copy.GetAxis("Horizontal"), 0.0f, 1e-6f);
 }
 
 TEST(InputAxes, UnknownAxisReadsZeroAndWarnsOncePerName) {
