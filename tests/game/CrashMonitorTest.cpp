@@ -47,7 +47,9 @@ struct DefaultFlight : test::UiFixture {
         const Vec3 at = camera.position();
         EXPECT_GE(at.y, Ground(at) + 1.0f) << "the camera is in the ground";
         const Vec3 look = Aircraft().position() - at;
-        if (look.Length() > 0.5f) EXPECT_LT(Vec3::Angle(look, camera.forward()), 2.0f);
+        if (look.Length() > 0.5f) {
+            EXPECT_LT(Vec3::Angle(look, camera.forward()), 2.0f);
+        }
         // No hill in between (the last fifth may touch the ground the wreck lies on).
         for (float t = 0.05f; t <= 0.8f; t += 0.05f) {
             const Vec3 p = at + look * t;

@@ -280,7 +280,7 @@ void SdlInput::HandleMouseButton(const SDL_MouseButtonEvent& button, Input& inpu
         return;
     }
     if (button.button == SDL_BUTTON_RIGHT) tiltDragging_ = down;
-    if (button.button == SDL_BUTTON_MIDDLE && down) tiltRoll_ = tiltPitch_ = 0.0f;
+    if (button.button == SDL_BUTTON_MIDDLE && down) LevelTilt();
 }
 
 void SdlInput::HandleFinger(const SDL_TouchFingerEvent& finger, Input& input) {

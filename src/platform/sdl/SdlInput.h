@@ -70,6 +70,8 @@ public:
     int controllerCount() const { return static_cast<int>(controllers_.size()); }
     float tiltRollDegrees() const { return tiltRoll_; }
     float tiltPitchDegrees() const { return tiltPitch_; }
+    // Levels the dragged tilt, as the middle button does.
+    void LevelTilt() { tiltRoll_ = tiltPitch_ = 0.0f; }
 
     bool mouseAsTouch = true;
 

@@ -206,6 +206,9 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
         if (engine.reloadCount() != reloads) {
             reloads = engine.reloadCount();
             SDL_SetWindowTitle(window.handle(), Title(engine).c_str());
+            // A restart after a crash starts level: the stand-in phone kept the tilt that
+            // crashed it and dived again at once.
+            sdlInput.LevelTilt();
         }
         auto since = [&] {
             return static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
