@@ -39,7 +39,7 @@ void ChannelGate::Apply(bool active) {
 }
 
 void ChannelGate::Reflect(Reflection<ChannelGate>& r) {
-    ALOFT_FIELD(r, channel);
+    ALOFT_FIELD(r, channel).Range(1, 6);
     ALOFT_FIELD(r, inactiveAlpha);
     ALOFT_FIELD(r, label);
     ALOFT_FIELD(r, activeText);
