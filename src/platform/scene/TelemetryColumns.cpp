@@ -17,8 +17,11 @@ void TelemetryColumns::Add(std::string name, Component& owner, Reader read) {
 }
 
 bool TelemetryColumns::Read(std::string_view name, const SceneNode& watched, float& value) const {
+    // Asked several times a frame; the names share prefixes ("ch1".."ch6"), so the last
+    // character tells most of them apart before a full compare.
     for (const Column& c : columns_)
-        if (c.name == name) {
+        if (c.name.size() == name.size() && !name.empty() && c.name.back() == name.back() &&
+            c.name == name) {
             if (!c.owner) return false;
             value = c.read(watched);
             return true;
