@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "input/InputManager.h"
+#include "platform/core/Angles.h"
 #include "platform/devices/Input.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
@@ -13,12 +14,6 @@
 #include "platform/ui/Text.h"
 
 namespace aloft {
-
-namespace {
-
-constexpr float kDegreesPerRadian = 57.2957795f;
-
-}  // namespace
 
 void TiltIndicator::onStart() {
     if (Text* t = ack.get()) ackRestText_ = t->text;
@@ -47,8 +42,8 @@ void TiltIndicator::onLateFrame() {
     if (Text* t = readout.get()) {
         // The attitude whose accelerometer reads g: upright is (0, -1, 0).
         const Vec3 g = scene().input().acceleration();
-        const float roll = std::asin(std::clamp(g.x, -1.0f, 1.0f)) * kDegreesPerRadian;
-        const float pitch = std::atan2(-g.z, -g.y) * kDegreesPerRadian;
+        const float roll = std::asin(std::clamp(g.x, -1.0f, 1.0f)) * kDegPerRad;
+        const float pitch = std::atan2(-g.z, -g.y) * kDegPerRad;
         char buf[64];
         std::snprintf(buf, sizeof buf, "roll %ld\xC2\xB0  pitch %ld\xC2\xB0", std::lround(roll),
                       std::lround(pitch));

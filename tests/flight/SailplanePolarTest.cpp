@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Angles.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
 #include "systems/SimpleServo2.h"
@@ -137,7 +138,6 @@ TEST(SailplanePolarTest, AHardPullStallsAndTheGlideComesBackWhenReleased) {
     SimpleServo2* servo = surface->GetComponent<SimpleServo2>();
     const RigidBody* body = fuselage->GetComponent<RigidBody>();
     constexpr int kFps = 60;
-    constexpr float kDegrees = 57.2957795f;
     f.Frames(20 * kFps, 1.0f / kFps);  // trimmed at neutral
 
     servo->offset = 16.0f;
@@ -146,7 +146,7 @@ TEST(SailplanePolarTest, AHardPullStallsAndTheGlideComesBackWhenReleased) {
         f.Frames(1, 1.0f / kFps);
         const Vec3 v = body->velocity();
         const float pitch = -test::Wrap180(fuselage->eulerAngles().x);
-        const float path = std::atan2(v.y, std::hypot(v.x, v.z)) * kDegrees;
+        const float path = std::atan2(v.y, std::hypot(v.x, v.z)) * kDegPerRad;
         maxAlpha = std::max(maxAlpha, pitch - path);
         maxPitch = std::max(maxPitch, pitch);
         if (maxAlpha > 15.0f) minPitchAfterTop = std::min(minPitchAfterTop, pitch);
