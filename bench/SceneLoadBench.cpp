@@ -51,6 +51,21 @@ struct Services {
     SettingsStore settings = SettingsStore::InMemory();
 };
 
+// Each iteration loads into a fresh scene through `load`; building the empty scene and tearing
+// the last one down are left out of the timing.
+template <typename Load>
+void LoadEachIteration(benchmark::State& state, Load load) {
+    Services s;
+    std::unique_ptr<Scene> scene;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.reset();
+        scene = std::make_unique<Scene>(s.time, s.input, s.settings);
+        state.ResumeTiming();
+        load(*scene);
+    }
+}
+
 // Text to a parsed document only.
 void BM_SceneParse1000Objects(benchmark::State& state) {
     const std::string text = SceneText();
@@ -60,34 +75,23 @@ void BM_SceneParse1000Objects(benchmark::State& state) {
 BENCHMARK(BM_SceneParse1000Objects)->Unit(benchmark::kMillisecond);
 
 // A parsed document into a fresh scene: objects, components, fields, references. Target: < 100 ms.
-// Tearing the scene down is left out of the timing.
 void BM_SceneLoad1000Objects(benchmark::State& state) {
     const Json doc = ParseJsonText(SceneText(), "bench.json");
-    Services s;
-    std::unique_ptr<Scene> scene;
-    for (auto _ : state) {
-        state.PauseTiming();
-        scene.reset();
-        scene = std::make_unique<Scene>(s.time, s.input, s.settings);
-        state.ResumeTiming();
-        LoadSceneJson(*scene, doc, "bench.json");
-    }
-    state.counters["objects"] = scene->nodeCount();
+    size_t objects = 0;
+    LoadEachIteration(state, [&](Scene& scene) {
+        LoadSceneJson(scene, doc, "bench.json");
+        objects = scene.nodeCount();
+    });
+    state.counters["objects"] = static_cast<double>(objects);
 }
 BENCHMARK(BM_SceneLoad1000Objects)->Unit(benchmark::kMillisecond);
 
 // What loading a scene file costs end to end, from text in memory.
 void BM_SceneParseAndLoad1000Objects(benchmark::State& state) {
     const std::string text = SceneText();
-    Services s;
-    std::unique_ptr<Scene> scene;
-    for (auto _ : state) {
-        state.PauseTiming();
-        scene.reset();
-        scene = std::make_unique<Scene>(s.time, s.input, s.settings);
-        state.ResumeTiming();
-        LoadSceneJson(*scene, ParseJsonText(text, "bench.json"), "bench.json");
-    }
+    LoadEachIteration(state, [&](Scene& scene) {
+        LoadSceneJson(scene, ParseJsonText(text, "bench.json"), "bench.json");
+    });
 }
 BENCHMARK(BM_SceneParseAndLoad1000Objects)->Unit(benchmark::kMillisecond);
 
@@ -98,15 +102,9 @@ void BM_SceneLoad100000Materials(benchmark::State& state) {
     for (int i = 0; i < 100000; ++i)
         text += (i ? ", \"m" : "\"m") + std::to_string(i) + R"(": {"color": [1, 0.5, 0]})";
     text += "}}}";
-    Services s;
-    std::unique_ptr<Scene> scene;
-    for (auto _ : state) {
-        state.PauseTiming();
-        scene.reset();
-        scene = std::make_unique<Scene>(s.time, s.input, s.settings);
-        state.ResumeTiming();
-        LoadSceneJson(*scene, ParseJsonText(text, "bench.json"), "bench.json");
-    }
+    LoadEachIteration(state, [&](Scene& scene) {
+        LoadSceneJson(scene, ParseJsonText(text, "bench.json"), "bench.json");
+    });
 }
 BENCHMARK(BM_SceneLoad100000Materials)->Unit(benchmark::kMillisecond);
 

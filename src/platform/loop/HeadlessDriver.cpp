@@ -52,40 +52,58 @@ struct UsageError {
     std::string message;
 };
 
+[[noreturn]] void FailEvent(const ScriptedInput::SceneEvent& e, const std::string& message) {
+    throw LoadError(e.file, e.jsonPath, message);
+}
+
+const TypeInfo& EventType(const ScriptedInput::SceneEvent& e) {
+    const TypeInfo* info = ComponentRegistry::Get().Find(e.component);
+    if (!info) FailEvent(e, "unknown component type '" + e.component + "'");
+    return *info;
+}
+
+// The field a "set" event names, if a file may set it.
+const FieldInfo& EventField(const TypeInfo& info, const ScriptedInput::SceneEvent& e) {
+    const FieldInfo* field = info.FindField(e.member);
+    if (!field)
+        FailEvent(e, "unknown field '" + e.member + "' of " + e.component +
+                         " (fields: " + info.FieldNameList() + ")");
+    if (std::string refused = detail::RefusedFieldMessage(*field, e.component); !refused.empty())
+        FailEvent(e, refused);
+    return *field;
+}
+
+const OperationInfo& EventOperation(const TypeInfo& info, const ScriptedInput::SceneEvent& e) {
+    const OperationInfo* op = info.FindOperation(e.member);
+    if (!op) FailEvent(e, "unknown operation '" + e.member + "' of " + e.component);
+    return *op;
+}
+
 // Applies a timeline's "set" and "call" events to the scene through the reflection layer.
 void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e) {
-    auto fail = [&](const std::string& m) { throw LoadError(e.file, e.jsonPath, m); };
     SceneNode* node = scene.FindPath(e.path);
-    if (!node) fail("no object at '" + e.path + "' when the event is due");
-    const TypeInfo* info = ComponentRegistry::Get().Find(e.component);
-    if (!info) fail("unknown component type '" + e.component + "'");
+    if (!node) FailEvent(e, "no object at '" + e.path + "' when the event is due");
+    const TypeInfo& info = EventType(e);
     Component* target = nullptr;
     for (const auto& c : node->components())
-        if (!c->destroying() && info->isInstance(c.get())) {
+        if (!c->destroying() && info.isInstance(c.get())) {
             target = c.get();
             break;
         }
-    if (!target) fail("'" + e.path + "' has no " + e.component);
+    if (!target) FailEvent(e, "'" + e.path + "' has no " + e.component);
     LoadContext ctx(e.file, &scene, &scene.assets());
     if (e.kind == ScriptedInput::SceneEvent::Kind::Set) {
-        const FieldInfo* field = info->FindField(e.member);
-        if (!field)
-            fail("unknown field '" + e.member + "' of " + e.component +
-                 " (fields: " + info->FieldNameList() + ")");
-        if (std::string refused = detail::RefusedFieldMessage(*field, e.component);
-            !refused.empty())
-            fail(refused);
+        const FieldInfo& field = EventField(info, e);
         ctx.path = e.jsonPath + "/value";
-        field->load(info->toOwner(target), e.value, ctx);
+        field.load(info.toOwner(target), e.value, ctx);
     } else {
-        const OperationInfo* op = info->FindOperation(e.member);
-        if (!op) fail("unknown operation '" + e.member + "' of " + e.component);
-        if (op->argTypeName.empty() != e.value.is_null())
-            fail(op->argTypeName.empty()
-                     ? "'" + e.member + "' takes no argument"
-                     : "'" + e.member + "' takes one argument (" + op->argTypeName + ")");
+        const OperationInfo& op = EventOperation(info, e);
+        if (op.argTypeName.empty() != e.value.is_null())
+            FailEvent(e, op.argTypeName.empty()
+                             ? "'" + e.member + "' takes no argument"
+                             : "'" + e.member + "' takes one argument (" + op.argTypeName + ")");
         ctx.path = e.jsonPath + "/arg";
-        op->call(info->toOwner(target), e.value, ctx);
+        op.call(info.toOwner(target), e.value, ctx);
     }
     ctx.ResolveDeferred();
 }
@@ -93,25 +111,17 @@ void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e) {
 // Catches a misspelt field or component before the run rather than minutes into it.
 void CheckSceneEvents(const ScriptedInput& script) {
     for (const auto& e : script.sceneEvents()) {
-        auto fail = [&](const std::string& m) { throw LoadError(e.file, e.jsonPath, m); };
-        const TypeInfo* info = ComponentRegistry::Get().Find(e.component);
-        if (!info) fail("unknown component type '" + e.component + "'");
-        if (e.kind == ScriptedInput::SceneEvent::Kind::Set) {
-            const FieldInfo* field = info->FindField(e.member);
-            if (!field)
-                fail("unknown field '" + e.member + "' of " + e.component +
-                     " (fields: " + info->FieldNameList() + ")");
-            if (std::string refused = detail::RefusedFieldMessage(*field, e.component);
-                !refused.empty())
-                fail(refused);
-            if (field->hasRange) {
-                LoadContext ctx(e.file, nullptr, nullptr);
-                ctx.path = e.jsonPath + "/value";
-                detail::CheckRange(field->name, e.value, field->rangeMin, field->rangeMax, ctx);
-            }
+        const TypeInfo& info = EventType(e);
+        if (e.kind == ScriptedInput::SceneEvent::Kind::Call) {
+            EventOperation(info, e);
+            continue;
         }
-        if (e.kind == ScriptedInput::SceneEvent::Kind::Call && !info->FindOperation(e.member))
-            fail("unknown operation '" + e.member + "' of " + e.component);
+        const FieldInfo& field = EventField(info, e);
+        if (field.hasRange) {
+            LoadContext ctx(e.file, nullptr, nullptr);
+            ctx.path = e.jsonPath + "/value";
+            detail::CheckRange(field.name, e.value, field.rangeMin, field.rangeMax, ctx);
+        }
     }
 }
 

@@ -182,6 +182,10 @@ Vec3 RigidBody::worldCenterOfMass() const {
     return node().position() + node().rotation() * centerOfMass();
 }
 
+Vec3 RigidBody::MovingCenterOfMass(const BodyCore& core) const {
+    return core.dirty && !core.welded() ? worldCenterOfMass() : BuiltCenterOfMass(core);
+}
+
 Vec3 RigidBody::BuiltCenterOfMass(const BodyCore& core) {
     if (core.NodeMoved()) return ToVec3((core.TargetFromNode()).getOrigin());
     return ToVec3(core.body().getCenterOfMassPosition());
@@ -262,9 +266,7 @@ void RigidBody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
     BodyCore* core = Built();
     if (!core) return;
     force = ClampForce(force);
-    // About the centre of mass of the Bullet body (a welded assembly's, for a member).
-    const Vec3 com =
-        core->dirty && !core->welded() ? worldCenterOfMass() : BuiltCenterOfMass(*core);
+    const Vec3 com = MovingCenterOfMass(*core);
     AccumulateForce(*core, force, ClampForce(Vec3::Cross(worldPoint - com, force)), mode, true);
 }
 
@@ -277,8 +279,7 @@ void RigidBody::AddFlowForceAtPosition(Vec3 force, Vec3 worldPoint, Vec3 mediumV
     BodyCore* core = Built();
     if (!core) return;
     force = ClampForce(force);
-    const Vec3 com =
-        core->dirty && !core->welded() ? worldCenterOfMass() : BuiltCenterOfMass(*core);
+    const Vec3 com = MovingCenterOfMass(*core);
     const Vec3 torque = ClampForce(Vec3::Cross(worldPoint - com, force));
     AccumulateForce(*core, force, torque, ForceMode::Force, true);
     if (force == Vec3{} && !source) return;

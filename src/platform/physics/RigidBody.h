@@ -190,6 +190,9 @@ private:
     // atPoint: the torque already holds the force's moment about the Bullet body's centre.
     void AccumulateForce(BodyCore& core, Vec3 force, Vec3 torque, ForceMode mode, bool atPoint);
     static Vec3 BuiltCenterOfMass(const BodyCore& core);
+    // The centre that forces turn the body about: the Bullet body's (a welded assembly's, for a
+    // member), or the node's reckoning while the body waits to be rebuilt.
+    Vec3 MovingCenterOfMass(const BodyCore& core) const;
     static Vec3 ClampForce(Vec3 v);
 
     float mass_ = 1.0f;
