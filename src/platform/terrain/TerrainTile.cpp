@@ -128,6 +128,19 @@ void TerrainTile::Build() {
     maxHeight_ = *hi;
 }
 
+void TerrainTile::SetHeights(int samplesX, int samplesZ, std::vector<float> metres) {
+    if (built()) Fail("", "SetHeights on a tile that is already built");
+    if (samplesX < 2 || samplesZ < 2 ||
+        metres.size() != static_cast<size_t>(samplesX) * static_cast<size_t>(samplesZ))
+        Fail("", "SetHeights needs at least 2 x 2 samples and one height for each");
+    samplesX_ = samplesX;
+    samplesZ_ = samplesZ;
+    heights_ = std::move(metres);
+    auto [lo, hi] = std::minmax_element(heights_.begin(), heights_.end());
+    minHeight_ = *lo;
+    maxHeight_ = *hi;
+}
+
 void TerrainTile::BlendEdges() {
     if (!(edgeBlend > 0.0f) || samplesX_ < 2 || samplesZ_ < 2) return;
     const float dx = size.x / static_cast<float>(samplesX_ - 1),

@@ -52,6 +52,10 @@ public:
     // bad heightmap throw LoadError naming the scene file, the node and the heightmap.
     void Build();
     bool built() const { return !heights_.empty(); }
+    // For tiles made in code (tests, tools): these heights, metres above the base, row-major
+    // [z * samplesX + x], instead of what Build would make. Only before the tile is built (a
+    // physics collider keeps the heights' address); at least 2 samples a side.
+    void SetHeights(int samplesX, int samplesZ, std::vector<float> metres);
 
     int samplesX() const { return samplesX_; }
     int samplesZ() const { return samplesZ_; }
