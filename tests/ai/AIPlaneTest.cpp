@@ -85,7 +85,9 @@ TEST(AIPlaneTest, TargetAttitudeFromThePositionOfTheTarget) {
         EXPECT_NEAR(c.expected.x, ai.targetRot.x, 1e-3f) << c.what;
         EXPECT_NEAR(c.expected.y, ai.targetRot.y, 1e-3f) << c.what;
         EXPECT_NEAR(c.expected.z, ai.targetRot.z, 1e-3f) << c.what;
-        if (c.alt == Alt::startAlt) EXPECT_EQ(87, ai.independentAlt);
+        if (c.alt == Alt::startAlt) {
+            EXPECT_EQ(87, ai.independentAlt);
+        }
     }
 }
 
