@@ -108,8 +108,10 @@ void CrashMonitor::onPhysicsStep() {
         return;
     }
     const bool touching = sinceContact_ < kTouchingSeconds;
+    // An aircraft that starts on the ground (a runway) has landed only once it has flown.
+    if (!touching) airborne_ = true;
     if (state_ == FlightState::Flying) {
-        restTime_ = touching && speed < restSpeed ? restTime_ + dt : 0.0f;
+        restTime_ = touching && speed < restSpeed && airborne_ ? restTime_ + dt : 0.0f;
         if (restTime_ >= restSeconds) {
             state_ = FlightState::Landed;
             scene().Announce("landed (" + target->Path() + ")");

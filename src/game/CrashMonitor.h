@@ -73,6 +73,7 @@ private:
     float restTime_ = 0.0f;        // seconds at rest while touching the ground
     float sinceContact_ = 1e9f;    // seconds since any part touched a static collider
     bool restartRequested_ = false;
+    bool airborne_ = false;  // has been off the ground since the start
 };
 
 }  // namespace aloft

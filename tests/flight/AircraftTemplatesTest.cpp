@@ -7,6 +7,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SpringJoint.h"
 #include "platform/scene/Scene.h"
+#include "systems/SimplePropEngine.h"
 #include "tests/support/Angles.h"
 #include "tests/support/SceneFixture.h"
 
@@ -19,6 +20,7 @@ struct TemplateCase {
     const char* watched;  // the part whose attitude is checked
     int effectors;
     float massMin, massMax;  // kg, all bodies
+    float launch = 0.0f;     // m/s along +z given to every body; 0: the template's own
 };
 
 // Each aircraft template placed at 100 m over flat ground in still air, launched by its own
@@ -28,7 +30,7 @@ class AircraftTemplatesTest : public ::testing::Test {
 protected:
     test::SceneFixture f;
 
-    Scene& Load(const std::string& file, const std::string& root) {
+    Scene& Load(const std::string& file, const std::string& root, float launch = 0.0f) {
         const std::string aircraft = R"({ "name": ")" + root + R"(", "template": "aircraft/)" +
                                      file + R"(", "position": [0, 100, 0] })";
         const std::string text = R"({
@@ -39,6 +41,8 @@ protected:
             )" + aircraft + "] }";
         // A file name under assets/ so that the template path resolves.
         Scene& s = f.LoadText(text, std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/t.json");
+        if (launch > 0.0f)
+            for (RigidBody* rb : s.FindComponents<RigidBody>()) rb->SetVelocity({0, 0, launch});
         f.Start();
         return s;
     }
@@ -49,7 +53,7 @@ class AircraftTemplatesFlightTest : public AircraftTemplatesTest,
 
 TEST_P(AircraftTemplatesFlightTest, FliesFiveSecondsUprightWithoutNaN) {
     const TemplateCase& c = GetParam();
-    Scene& s = Load(c.file, c.root);
+    Scene& s = Load(c.file, c.root, c.launch);
     SceneNode* watched = s.FindPath(std::string(c.root) + "/" + c.watched);
     ASSERT_NE(nullptr, watched);
     EXPECT_EQ(static_cast<size_t>(c.effectors), s.FindComponents<FluidEffector3>().size());
@@ -81,25 +85,31 @@ TEST_P(AircraftTemplatesFlightTest, FliesFiveSecondsUprightWithoutNaN) {
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, AircraftTemplatesFlightTest,
-    ::testing::Values(TemplateCase{"trainer.json", "Trainer", "Fuselage", 4, 1.1f, 1.3f},
+    ::testing::Values(TemplateCase{"trainer.json", "Trainer", "Fuselage", 7, 1.1f, 1.3f, 14.0f},
                       TemplateCase{"hangglider.json", "HangGlider", "Wing", 3, 105.0f, 115.0f}),
     [](const ::testing::TestParamInfo<TemplateCase>& info) {
         return std::string(info.param.root);
     });
 
-// The engines work attaches a motor to this node: it must exist, be empty and sit at the nose.
-TEST_F(AircraftTemplatesTest, TrainerHasAnEmptyEngineMountAtTheNose) {
+// The propeller sits on the nose face and pushes along the fuselage, 3 degrees down.
+TEST_F(AircraftTemplatesTest, TrainerEngineSitsAtTheNose) {
     Scene& s = Load("trainer.json", "Trainer");
     const SceneNode* fuselage = s.FindPath("Trainer/Fuselage");
     const SceneNode* mount = s.FindPath("Trainer/Fuselage/EngineMount");
     ASSERT_NE(nullptr, fuselage);
     ASSERT_NE(nullptr, mount);
-    EXPECT_TRUE(mount->components().empty());
-    EXPECT_TRUE(mount->children().empty());
+    const SimplePropEngine* engine = mount->GetComponent<SimplePropEngine>();
+    ASSERT_NE(nullptr, engine);
+    EXPECT_EQ(3, engine->inputChannel);
+    EXPECT_EQ(fuselage->GetComponent<RigidBody>(), engine->rb.get());
     const Vec3 local = fuselage->InverseTransformPoint(mount->position());
     const FluidEffector3* fx = fuselage->GetComponent<FluidEffector3>();
     EXPECT_NEAR(fx->boundOffset.z + fx->boundExtents.z, local.z, 0.01f);  // the nose face
     EXPECT_NEAR(0.0f, local.x, 1e-4f);
+    const Vec3 thrustLine = fuselage->InverseTransformDirection(mount->forward());
+    EXPECT_NEAR(-0.052f, thrustLine.y, 0.005f);
+    // The fuselage's air force comes from its own box, not the spinning propeller.
+    EXPECT_EQ(1, fx->numSurf);
 }
 
 // The pilot hangs under the wing on the strap, which carries about the pilot's weight.
