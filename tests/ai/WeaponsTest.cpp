@@ -1,0 +1,96 @@
+#include "ai/Weapons.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Scene.h"
+#include "tests/support/SceneFixture.h"
+
+namespace aloft {
+namespace {
+
+// A gun on a body flying at 40 m/s along +z in empty space, its shell template put aside.
+constexpr const char* kGun = R"({"settings": {"gravity": [0, 0, 0]}, "objects": [
+    {"name": "Shell", "active": false, "components": [
+      {"type": "RigidBody", "mass": 2}, {"type": "SphereCollider", "radius": 0.05},
+      {"type": "ProjDestroy"}]},
+    {"name": "Plane", "components": [
+      {"type": "RigidBody", "mass": 100, "velocity": [0, 0, 40]},
+      {"type": "Cannon", "projectile": {"ref": "Shell"}}]}]})";
+
+int Shells(const Scene& s) {
+    int n = 0;
+    for (SceneNode* root : s.roots())
+        if (root->name() == "Shell" && root->activeInHierarchy() && !root->destroying()) ++n;
+    return n;
+}
+
+TEST(CannonTest, HeldKeyFiresOncePerReloadWithRecoil) {
+    test::SceneFixture f;
+    Scene& s = f.LoadText(kGun);
+    f.Start();
+    f.input.KeyDown("R");
+    f.Frames(1, 0.02f);  // the game clock has not reached the reload interval yet
+    EXPECT_EQ(0, Shells(s));
+    f.Frames(49, 0.02f);  // one second held
+    EXPECT_GE(Shells(s), 4);
+    EXPECT_LE(Shells(s), 5);
+    f.input.KeyUp("R");
+    const int fired = Shells(s);
+    f.Frames(50, 0.02f);
+    EXPECT_EQ(fired, Shells(s));
+
+    // Each shell leaves at the gun's speed then plus 300 N s / 2 kg; the gun loses 300 N s a
+    // shot, so each shell is 3 m/s slower than the one before.
+    const RigidBody* gun = s.Find("Plane")->GetComponent<RigidBody>();
+    EXPECT_NEAR(40.0f - 3.0f * fired, gun->velocity().z, 1e-2f);
+    float fastest = 0.0f, slowest = 1e9f;
+    for (SceneNode* root : s.roots()) {
+        if (root->name() != "Shell" || !root->activeInHierarchy()) continue;
+        const float v = root->GetComponent<RigidBody>()->velocity().z;
+        slowest = std::min(slowest, v);
+        fastest = std::max(fastest, v);
+    }
+    EXPECT_NEAR(190.0f, fastest, 1e-2f);  // the first, from 40 m/s
+    EXPECT_NEAR(190.0f - 3.0f * (fired - 1), slowest, 1e-2f);
+}
+
+TEST(CannonTest, ShellsExpireAfterSevenSecondsOfGameTime) {
+    test::SceneFixture f;
+    Scene& s = f.LoadText(kGun);
+    f.Start();
+    f.input.KeyDown("R");
+    f.Frames(11, 0.02f);  // one shot at 0.2 s
+    f.input.KeyUp("R");
+    ASSERT_EQ(1, Shells(s));
+    f.Frames(345, 0.02f);  // 7.1 s: 6.9 s old
+    EXPECT_EQ(1, Shells(s));
+    f.Frames(10, 0.02f);
+    EXPECT_EQ(0, Shells(s));
+}
+
+TEST(MissileTest, PushBuildsUpAndItReachesItsTarget) {
+    test::SceneFixture f;
+    Scene& s = f.LoadText(R"({"settings": {"gravity": [0, 0, 0]}, "objects": [
+        {"name": "Target", "position": [150, 0, 300]},
+        {"name": "Missile", "components": [
+          {"type": "RigidBody", "mass": 1, "drag": 0.3},
+          {"type": "Missile", "target": {"ref": "Target"}, "forceGain": 40,
+           "offset": [0, 0, 0.5]}]}]})");
+    f.Start();
+    Missile* m = s.Find("Missile")->GetComponent<Missile>();
+    f.Frames(1, 0.02f);
+    EXPECT_NEAR(0.02f, m->tdLP.Length(), 1e-4f);  // from rest: the first frame barely pushes
+    const SceneNode* missile = s.Find("Missile");
+    float closest = 1e9f;
+    for (int i = 0; i < 60 * 50; ++i) {
+        f.Frames(1, 0.02f);
+        closest = std::min(closest, (missile->position() - Vec3{150, 0, 300}).Length());
+    }
+    EXPECT_LT(closest, 5.0f);
+}
+
+}  // namespace
+}  // namespace aloft
