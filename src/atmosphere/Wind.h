@@ -149,6 +149,10 @@ private:
     void InitThermalMarkers();
     void InitWindStreams();
     void WindStreams();
+    // A slot's marker: shown for an active slot while showThermals; its line and colour.
+    void ShowThermalMarker(int i);
+    void PlaceThermalMarker(int i);
+    void ShowPlacementDebug(int i, Vec3 foot, const Vec3 (&samples)[4], Vec3 normal, Vec3 light);
 
     Handle<SceneNode> cam_;
     std::vector<Handle<FluidEffector3>> fluidEffectors_;
@@ -177,6 +181,7 @@ private:
 
     std::vector<Thermal> thermal_;
     int thermalResetRadius_ = 0;  // half side of the placement square, metres
+    std::vector<Handle<SceneNode>> thermalDebugPoints_;  // with debug: four per slot
 
     std::vector<Handle<SceneNode>> thermalMarkers_;
     std::vector<Handle<SceneNode>> windStream_;
