@@ -4,6 +4,8 @@
 //                         relative to the directory of the file being loaded, or absolute
 //   {"tone": {"frequency": 880, "seconds": 1, "shape": "sine"|"square"|"saw"|"triangle"}}
 //   {"noise": {"seconds": 2, "color": "white"|"pink"|"brown", "seed": 1}}
+//                         optional "band": [low, high] Hz keeps the noise to that band (low 0:
+//                         no high-pass), as the rush of air in a wind sound
 //   {"engine": {"frequency": 60, "harmonics": [1, 0.5, 0.25], "seconds": 1, "roughness": 0.1,
 //               "seed": 1}}
 // Generated clips loop seamlessly and are the same on every run (see ClipSynth).
@@ -29,7 +31,7 @@ constexpr float kMaxSeconds = 60.0f;  // a generated clip is held in memory whol
 constexpr float kMaxGain = 16.0f;
 const char* const kSources = "wav, tone, noise, engine";
 const char* const kToneForm = R"({"frequency": 880, "seconds": 1, "shape": "sine"})";
-const char* const kNoiseForm = R"({"seconds": 1, "color": "white", "seed": 1})";
+const char* const kNoiseForm = R"({"seconds": 1, "color": "white", "seed": 1, "band": [200, 2000]})";
 const char* const kEngineForm =
     R"({"frequency": 60, "harmonics": [1, 0.5, 0.25], "seconds": 1, "roughness": 0.1, "seed": 1})";
 
@@ -112,13 +114,24 @@ std::vector<float> Generate(const std::string& kind, const Json& j, int rate, Lo
         return ClipSynth::Tone(frequency, seconds, shape, rate);
     }
     if (kind == "noise") {
-        CheckKeys(j, ctx, {"seconds", "color", "seed"}, kNoiseForm);
+        CheckKeys(j, ctx, {"seconds", "color", "seed", "band"}, kNoiseForm);
         float seconds = Number(j, "seconds", 1.0f, 0.0f, kMaxSeconds, true, ctx);
         Color color = Choice(j, "color", Color::White,
                              {{"white", int(Color::White)},
                               {"pink", int(Color::Pink)},
                               {"brown", int(Color::Brown)}},
                              ctx);
+        if (j.contains("band")) {
+            LoadContext::Scope s(ctx, "band");
+            const Json& band = j.at("band");
+            std::vector<float> hz;
+            if (band.is_array()) FieldCodec<std::vector<float>>::Load(hz, band, ctx);
+            if (hz.size() != 2 || !(hz[0] >= 0.0f && hz[0] < hz[1] && hz[1] < 0.5f * rate))
+                ctx.Fail("expected [low, high] in Hz with 0 <= low < high < " +
+                         std::to_string(rate / 2) + " (half the sample rate), got " +
+                         JsonExcerpt(band));
+            return ClipSynth::BandNoise(seconds, color, hz[0], hz[1], Seed(j, ctx), rate);
+        }
         return ClipSynth::Noise(seconds, color, Seed(j, ctx), rate);
     }
     CheckKeys(j, ctx, {"frequency", "harmonics", "seconds", "roughness", "seed"}, kEngineForm);

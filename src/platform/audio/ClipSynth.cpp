@@ -48,6 +48,32 @@ std::vector<float> Normalized(const std::vector<double>& v) {
     return out;
 }
 
+// A second-order section (a biquad) with Butterworth damping.
+struct Biquad {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    static Biquad Pass(double frequency, int sampleRate, bool high) {
+        const double w = 2.0 * std::numbers::pi * frequency / sampleRate;
+        const double alpha = std::sin(w) / std::numbers::sqrt2;  // Q = 1/sqrt(2)
+        const double c = std::cos(w), a0 = 1.0 + alpha;
+        Biquad f;
+        f.b1 = (high ? -(1.0 + c) : 1.0 - c) / a0;
+        f.b0 = f.b2 = (high ? 1.0 + c : 1.0 - c) * 0.5 / a0;
+        f.a1 = -2.0 * c / a0;
+        f.a2 = (1.0 - alpha) / a0;
+        return f;
+    }
+    double Step(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
 }  // namespace
 
 int ClipSynth::FrameCount(float seconds, int sampleRate) {
@@ -127,6 +153,26 @@ std::vector<float> ClipSynth::Noise(float seconds, NoiseColor color, uint64_t se
         out[static_cast<size_t>(i)] = (raw[static_cast<size_t>(i)] - mean) * std::sin(angle) +
                                       (raw[static_cast<size_t>(n + i)] - mean) * std::cos(angle);
     }
+    return Normalized(out);
+}
+
+std::vector<float> ClipSynth::BandNoise(float seconds, NoiseColor color, float lowHz,
+                                       float highHz, uint64_t seed, int sampleRate) {
+    const std::vector<float> source = Noise(seconds, color, seed, sampleRate);
+    Biquad low = Biquad::Pass(highHz, sampleRate, false);
+    Biquad high = Biquad::Pass(lowHz, sampleRate, true);
+    const bool highPass = lowHz > 0.0f;
+    // The source loops; filtering it round and round settles the filters into the loop's own
+    // steady state, so the last pass ends where it begins. A filter's memory lasts a few of its
+    // periods: a second pass is enough for any band above a few hertz in a clip of a second.
+    const size_t n = source.size();
+    const int passes = 2 + static_cast<int>(std::ceil(0.1 * sampleRate / static_cast<double>(n)));
+    std::vector<double> out(n);
+    for (int pass = 0; pass < passes; ++pass)
+        for (size_t i = 0; i < n; ++i) {
+            double x = low.Step(source[i]);
+            out[i] = highPass ? high.Step(x) : x;
+        }
     return Normalized(out);
 }
 

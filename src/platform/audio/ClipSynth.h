@@ -23,6 +23,11 @@ public:
     // exactly (by at most half a period per clip, 0.5 Hz for a one-second clip).
     static std::vector<float> Tone(float frequency, float seconds, Shape shape, int sampleRate);
     static std::vector<float> Noise(float seconds, NoiseColor color, uint64_t seed, int sampleRate);
+    // Noise of `color` kept to lowHz..highHz (second-order high- and low-pass: 12 dB per octave
+    // outside the band); lowHz 0 passes the lows. The filters run around the loop, so the seam
+    // is as smooth as anywhere else. 0 <= lowHz < highHz < half the rate.
+    static std::vector<float> BandNoise(float seconds, NoiseColor color, float lowHz, float highHz,
+                                        uint64_t seed, int sampleRate);
     // harmonics[k] is the amplitude of harmonic k + 1 of `frequency` (whole periods, like Tone);
     // each harmonic gets a seeded phase, and `roughness` (0..1) varies the loudness from one
     // firing period to the next by up to that fraction.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/ClipSynth.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/LoadError.h"
@@ -59,6 +60,8 @@ TEST_F(ClipAssetsTest, GeneratedClipsFollowTheirDescription) {
     EXPECT_EQ(noise->frameCount(), 88200);
     EXPECT_EQ(noise->samples,
               Load(R"({"noise": {"seconds": 2, "color": "pink", "seed": 5}})")->samples);
+    auto band = Load(R"({"noise": {"seed": 5, "band": [0, 300]}})");
+    EXPECT_EQ(band->samples, ClipSynth::BandNoise(1, ClipSynth::NoiseColor::White, 0, 300, 5, 44100));
 
     auto engine =
         Load(R"({"engine": {"frequency": 60, "harmonics": [1, 0.5, 0.25], "roughness": 0.2}})");
@@ -112,6 +115,9 @@ TEST_F(ClipAssetsTest, BadDescriptionsNameTheirPlace) {
         {R"({"tone": {"frequency": 440, "volume": 1}})", "/tone/volume", "unknown key 'volume'"},
         {R"({"noise": {"color": "blue"}})", "/noise/color", "pink"},
         {R"({"noise": {"seed": -1}})", "/noise/seed", "outside"},
+        {R"({"noise": {"band": [500, 200]}})", "/noise/band", "0 <= low < high"},
+        {R"({"noise": {"band": [100, 30000]}})", "/noise/band", "half the sample rate"},
+        {R"({"noise": {"band": 300}})", "/noise/band", "[low, high]"},
         {R"({"engine": {"frequency": 60, "harmonics": []}})", "/engine/harmonics", "1 to 64"},
         {R"({"engine": {"frequency": 60, "harmonics": [0, 0]}})", "/engine/harmonics", "not 0"},
         {R"({"engine": {"frequency": 60, "roughness": 2}})", "/engine/roughness", "<= 1"},

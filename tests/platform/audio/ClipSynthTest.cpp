@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tests/platform/audio/SignalMeasure.h"
@@ -70,6 +71,35 @@ TEST(ClipSynthTest, NoiseLoopsWithoutAJumpAndFollowsItsColour) {
         meanStep += std::fabs(double(brown[i]) - brown[i - 1]);
     meanStep /= double(brown.size());
     EXPECT_LT(SeamStep(brown), 6.0 * meanStep);
+}
+
+TEST(ClipSynthTest, BandNoiseKeepsToItsBandAndLoops) {
+    std::vector<float> s = ClipSynth::BandNoise(1, Color::White, 400, 1600, 3, kRate);
+    ASSERT_EQ(s.size(), size_t(kRate));
+    EXPECT_NEAR(test::Peak(s), 1.0, 1e-6);
+    // Mean magnitude over a few bins, so one bin's chance value does not decide.
+    auto level = [&](double hz) {
+        double sum = 0.0;
+        for (int k = -2; k <= 2; ++k) sum += test::DftMagnitude(s, hz + 7 * k, kRate);
+        return sum / 5;
+    };
+    const double inside = level(800);
+    // Two octaves out on either side: 12 dB per octave, about 1/16 of the level or less.
+    EXPECT_LT(level(100), inside / 8);
+    EXPECT_LT(level(6400), inside / 8);
+    // The filters ran round the loop: across the seam the noise bends no more sharply than
+    // anywhere inside (a cold filter would start near 0, far off the curve the end was on).
+    auto bend = [&](size_t i) {
+        const size_t n = s.size();
+        return std::fabs(double(s[(i + 1) % n]) - 2.0 * s[i] + s[(i + n - 1) % n]);
+    };
+    double sharpest = 0.0;
+    for (size_t i = 1; i + 1 < s.size(); ++i) sharpest = std::max(sharpest, bend(i));
+    EXPECT_LE(bend(0), sharpest);
+    EXPECT_LE(bend(s.size() - 1), sharpest);
+    // A low band without a high-pass is darker than the band above it.
+    std::vector<float> low = ClipSynth::BandNoise(1, Color::Pink, 0, 300, 3, kRate);
+    EXPECT_LT(test::DftMagnitude(low, 3000, kRate), test::DftMagnitude(low, 100, kRate) / 8);
 }
 
 TEST(ClipSynthTest, EngineHasItsHarmonicsAndLoops) {
