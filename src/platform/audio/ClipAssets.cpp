@@ -31,7 +31,8 @@ constexpr float kMaxSeconds = 60.0f;  // a generated clip is held in memory whol
 constexpr float kMaxGain = 16.0f;
 const char* const kSources = "wav, tone, noise, engine";
 const char* const kToneForm = R"({"frequency": 880, "seconds": 1, "shape": "sine"})";
-const char* const kNoiseForm = R"({"seconds": 1, "color": "white", "seed": 1, "band": [200, 2000]})";
+const char* const kNoiseForm =
+    R"({"seconds": 1, "color": "white", "seed": 1, "band": [200, 2000]})";
 const char* const kEngineForm =
     R"({"frequency": 60, "harmonics": [1, 0.5, 0.25], "seconds": 1, "roughness": 0.1, "seed": 1})";
 

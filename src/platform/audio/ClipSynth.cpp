@@ -156,8 +156,8 @@ std::vector<float> ClipSynth::Noise(float seconds, NoiseColor color, uint64_t se
     return Normalized(out);
 }
 
-std::vector<float> ClipSynth::BandNoise(float seconds, NoiseColor color, float lowHz,
-                                       float highHz, uint64_t seed, int sampleRate) {
+std::vector<float> ClipSynth::BandNoise(float seconds, NoiseColor color, float lowHz, float highHz,
+                                        uint64_t seed, int sampleRate) {
     const std::vector<float> source = Noise(seconds, color, seed, sampleRate);
     Biquad low = Biquad::Pass(highHz, sampleRate, false);
     Biquad high = Biquad::Pass(lowHz, sampleRate, true);

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/ClipSynth.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipSynth.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/LoadError.h"
 #include "platform/scene/AssetLibrary.h"
@@ -61,7 +61,8 @@ TEST_F(ClipAssetsTest, GeneratedClipsFollowTheirDescription) {
     EXPECT_EQ(noise->samples,
               Load(R"({"noise": {"seconds": 2, "color": "pink", "seed": 5}})")->samples);
     auto band = Load(R"({"noise": {"seed": 5, "band": [0, 300]}})");
-    EXPECT_EQ(band->samples, ClipSynth::BandNoise(1, ClipSynth::NoiseColor::White, 0, 300, 5, 44100));
+    EXPECT_EQ(band->samples,
+              ClipSynth::BandNoise(1, ClipSynth::NoiseColor::White, 0, 300, 5, 44100));
 
     auto engine =
         Load(R"({"engine": {"frequency": 60, "harmonics": [1, 0.5, 0.25], "roughness": 0.2}})");
