@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
+
+namespace aloft {
+
+template <typename T>
+class Reflection;
+class SceneNode;
+class Text;
+
+// Opens and closes a HUD panel from a button: bind the button's click to Toggle. The panel's
+// authored active flag is its state at start. `label`, if set, reads `openText` while the panel
+// is shown and `closedText` while it is hidden.
+class PanelToggle : public Component {
+public:
+    Handle<SceneNode> panel;
+    Handle<Text> label;
+    std::string closedText;  // empty: the label is left as authored
+    std::string openText;
+
+    void Toggle();
+    void Show();
+    void Hide();
+    bool isOpen() const;
+
+    void onStart() override { ShowLabel(); }
+
+    static void Reflect(Reflection<PanelToggle>& r);
+
+private:
+    void Set(bool open);
+    void ShowLabel();
+};
+
+}  // namespace aloft

@@ -1,0 +1,138 @@
+#include "game/SettingsManager.h"
+
+#include "atmosphere/Wind.h"
+#include "platform/core/Log.h"
+#include "platform/core/NumberText.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+
+namespace aloft {
+
+namespace {
+
+constexpr const char* kSpeedPattern = "0.0 kn";
+constexpr const char* kDirectionPattern = "0\u00b0";
+
+}  // namespace
+
+void SettingsManager::ChangeWindSpd(float f) {
+    scene().settings().SetFloat(prefKey_WindSpd, f);
+    SetWindSpd(f);
+}
+
+void SettingsManager::ChangeWindDir(float f) {
+    scene().settings().SetFloat(prefKey_WindDir, f);
+    SetWindDir(f);
+}
+
+void SettingsManager::TglShowThermals(bool b) {
+    scene().settings().SetInt(prefKey_ShowThermals, b ? 1 : 0);
+    if (Wind* w = wind.get()) w->SetShowThermals(b);
+}
+
+void SettingsManager::TglThermals(bool b) {
+    scene().settings().SetInt(prefKey_Thermals, b ? 1 : 0);
+    SetThermals(b);
+}
+
+void SettingsManager::TglShowWind(bool b) {
+    scene().settings().SetInt(prefKey_ShowWind, b ? 1 : 0);
+    if (Wind* w = wind.get()) w->SetShowWind(b);
+}
+
+void SettingsManager::SetWindSpd(float f) {
+    if (Text* t = txt_WindSpd.get()) t->text = FormatNumber(f, kSpeedPattern);
+    if (Wind* w = wind.get()) w->SetWindSpd(f);
+}
+
+void SettingsManager::SetWindDir(float f) {
+    if (Text* t = txt_WindDir.get()) t->text = FormatNumber(f, kDirectionPattern);
+    if (Wind* w = wind.get()) w->SetWindDir(f);
+}
+
+// Once the Wind has started this changes nothing: thermals follow at the next load.
+void SettingsManager::SetThermals(bool b) {
+    if (Wind* w = wind.get()) w->SetThermals(b);
+}
+
+void SettingsManager::SetDefualtPrefs() {
+    SettingsStore& s = scene().settings();
+    s.SetInt(prefKey_ShowThermals, 0);
+    s.SetInt(prefKey_Thermals, 0);
+    s.SetFloat(prefKey_WindSpd, 0.0f);
+    s.SetFloat(prefKey_WindDir, 0.0f);
+    s.SetInt(prefKey_ShowWind, 0);
+}
+
+float SettingsManager::Restore(Slider* slider, float f) {
+    if (!slider) return f;
+    // Raises the bound Change operation when the value moves; the same value is passed on below.
+    slider->SetValue(f);
+    return slider->value();
+}
+
+bool SettingsManager::Restore(Toggle* toggle, bool b) {
+    if (toggle) toggle->SetIsOn(b);
+    return b;
+}
+
+// The controls' notifications may run the bound operations on the way (a value that differs
+// from the authored one); they store the same values and pass on the same settings, and
+// SetThermals starts the Wind only once.
+void SettingsManager::onStart() {
+    SettingsStore& s = scene().settings();
+    if (!wind.get())
+        Log::Warning(Str() << "SettingsManager on '" << node().Path()
+                           << "': no Wind to hand the settings to");
+    if (!s.HasKey(prefKey_ShowThermals)) SetDefualtPrefs();
+    if (SceneNode* button = calibrateBtn.get()) button->SetActive(true);
+
+    const float stored = s.GetFloat(prefKey_WindSpd);
+    const float k = Restore(sldr_WindSpd.get(), stored);
+    if (k != stored) {
+        Log::Warning(Str() << "settings: " << prefKey_WindSpd << " " << stored
+                           << " does not fit the slider; using " << k);
+        s.SetFloat(prefKey_WindSpd, k);
+    }
+    SetWindSpd(k);
+
+    const float storedDir = s.GetFloat(prefKey_WindDir);
+    const float d = Restore(sldr_WindDir.get(), storedDir);
+    if (d != storedDir) {
+        Log::Warning(Str() << "settings: " << prefKey_WindDir << " " << storedDir
+                           << " does not fit the slider; using " << d);
+        s.SetFloat(prefKey_WindDir, d);
+    }
+    SetWindDir(d);
+
+    const bool showThermals = Restore(tgl_ShowThermals.get(), s.GetInt(prefKey_ShowThermals) != 0);
+    if (Wind* w = wind.get()) w->SetShowThermals(showThermals);
+    SetThermals(Restore(tgl_Thermals.get(), s.GetInt(prefKey_Thermals) != 0));
+    const bool showWind = Restore(tgl_ShowWind.get(), s.GetInt(prefKey_ShowWind) != 0);
+    if (Wind* w = wind.get()) w->SetShowWind(showWind);
+}
+
+void SettingsManager::Reflect(Reflection<SettingsManager>& r) {
+    ALOFT_FIELD(r, wind);
+    ALOFT_FIELD(r, tgl_ShowThermals);
+    ALOFT_FIELD(r, tgl_Thermals);
+    ALOFT_FIELD(r, tgl_ShowWind);
+    ALOFT_FIELD(r, sldr_WindSpd);
+    ALOFT_FIELD(r, txt_WindSpd);
+    ALOFT_FIELD(r, sldr_WindDir);
+    ALOFT_FIELD(r, txt_WindDir);
+    ALOFT_FIELD(r, calibrateBtn);
+    ALOFT_OPERATION(r, ChangeWindSpd);
+    ALOFT_OPERATION(r, ChangeWindDir);
+    ALOFT_OPERATION(r, TglShowThermals);
+    ALOFT_OPERATION(r, TglThermals);
+    ALOFT_OPERATION(r, TglShowWind);
+}
+
+ALOFT_COMPONENT(SettingsManager)
+
+}  // namespace aloft
