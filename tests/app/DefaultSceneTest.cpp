@@ -9,11 +9,18 @@
 #include <iterator>
 #include <string>
 
+#include "atmosphere/Wind.h"
+#include "atmosphere/WindSound.h"
+#include "flight/FluidEffector3.h"
+#include "game/PanelToggle.h"
+#include "game/SettingsManager.h"
 #include "input/ChannelGate.h"
 #include "input/InputManager.h"
 #include "input/RudderStick.h"
 #include "input/SwipeArea.h"
 #include "input/VirtualJoystick.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/devices/InputBindings.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -22,6 +29,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 namespace aloft {
@@ -59,6 +67,13 @@ struct DefaultScene : test::UiFixture {
         return b;
     }
     float Channel(int n) const { return pilot->GetChannel(n); }
+    // Presses a slider's track where `value` lies (the handle's travel is its parent's width).
+    void PressSlider(const std::string& path, float value) {
+        const Slider& slider = Get<Slider>(path);
+        const Box track = BoxOf(path + "/Handle Area");
+        const float t = (value - slider.minValue) / (slider.maxValue - slider.minValue);
+        Click({track.min.x + t * (track.max.x - track.min.x), track.Centre().y});
+    }
     void Key(const char* key, bool down) {
         Send([key, down](Input& in) { down ? in.KeyDown(key) : in.KeyUp(key); });
     }
@@ -218,8 +233,9 @@ TEST(DefaultScene, PointerAndKeysWorkTheHudControls) {
 
 TEST(DefaultScene, TheHudFitsLandscapeScreensWithoutOverlaps) {
     const Vec2 screens[] = {{1280, 720}, {2340, 1080}, {800, 480}};
-    const std::string controls[] = {"HUD/Swipe",     "HUD/Throttle", "HUD/Rudder", "HUD/Joystick",
-                                    "HUD/TiltPanel", "HUD/TiltView", "HUD/Title",  "HUD/Hint"};
+    const std::string controls[] = {"HUD/Swipe",    "HUD/Throttle",  "HUD/Rudder",
+                                    "HUD/Joystick", "HUD/TiltPanel", "HUD/TiltView",
+                                    "HUD/Title",    "HUD/Hint",      "HUD/WindButton"};
     for (Vec2 screen : screens) {
         SCOPED_TRACE(std::to_string(screen.x) + " x " + std::to_string(screen.y));
         DefaultScene f;
@@ -235,6 +251,116 @@ TEST(DefaultScene, TheHudFitsLandscapeScreensWithoutOverlaps) {
                 EXPECT_FALSE(box.Overlaps(f.BoxOf(controls[j])))
                     << a << " overlaps " << controls[j];
         }
+    }
+}
+
+TEST(DefaultScene, TheWindButtonOpensTheAtmospherePanelWhoseControlsSetTheWind) {
+    DefaultScene f;
+    ASSERT_NO_FATAL_FAILURE(f.Load());
+    auto& settings = f.Get<SettingsManager>("Atmosphere");
+    auto& wind = f.Get<Wind>("Atmosphere");
+    const std::string panel = "HUD/WindPanel/";
+    EXPECT_EQ(settings.wind.get(), &wind);
+    EXPECT_EQ(settings.sldr_WindSpd.get(), &f.Get<Slider>(panel + "WindSpd"));
+    EXPECT_EQ(settings.sldr_WindDir.get(), &f.Get<Slider>(panel + "WindDir"));
+    EXPECT_EQ(settings.txt_WindSpd.get(), &f.Get<Text>(panel + "WindSpdValue"));
+    EXPECT_EQ(settings.txt_WindDir.get(), &f.Get<Text>(panel + "WindDirValue"));
+    EXPECT_EQ(settings.tgl_ShowThermals.get(), &f.Get<Toggle>(panel + "ShowThermals"));
+    EXPECT_EQ(settings.tgl_Thermals.get(), &f.Get<Toggle>(panel + "Thermals"));
+    EXPECT_EQ(settings.tgl_ShowWind.get(), &f.Get<Toggle>(panel + "ShowWind"));
+    EXPECT_TRUE(wind.initComplete());
+    EXPECT_GT(wind.numFluidEff(), 0) << "the sailplane's parts get the wind";
+
+    // Closed at first; the button opens it, showing the first run's calm.
+    SceneNode& open = f.Node("HUD/WindPanel");
+    EXPECT_FALSE(open.activeInHierarchy());
+    auto& buttonLabel = f.Get<Text>("HUD/WindButton/Label");
+    EXPECT_EQ(buttonLabel.text, "Wind");
+    f.Click(f.BoxOf("HUD/WindButton").Centre());
+    ASSERT_TRUE(open.activeInHierarchy());
+    EXPECT_EQ(buttonLabel.text, "Close");
+    EXPECT_EQ(f.Get<Text>(panel + "WindSpdValue").text, "0.0 kn");
+    EXPECT_EQ(f.Get<Text>(panel + "WindDirValue").text, "0\u00b0");
+
+    // 10 knots from 270 degrees, set by pointer as a player would: the air moves toward +x at
+    // 10 / 1.94 m/s, every part of the sailplane feels it, and the settings are stored.
+    f.PressSlider(panel + "WindSpd", 10.0f);
+    f.PressSlider(panel + "WindDir", 270.0f);
+    EXPECT_EQ(f.Get<Text>(panel + "WindSpdValue").text, "10.0 kn");
+    EXPECT_EQ(f.Get<Text>(panel + "WindDirValue").text, "270\u00b0");
+    EXPECT_NEAR(f.settings.GetFloat("WindSpd"), 10.0f, 0.07f);
+    EXPECT_NEAR(f.settings.GetFloat("WindDir"), 270.0f, 0.8f);
+    f.Frames(1);
+    EXPECT_NEAR(Wind::globalWind.x, 10.0f / 1.94f, 0.05f);
+    EXPECT_NEAR(Wind::globalWind.z, 0.0f, 0.1f);
+    const Vec3 felt = f.Node("Sailplane/Fuselage").GetComponent<FluidEffector3>()->wind;
+    EXPECT_GT(felt.x, 3.0f) << "the fuselage, 200 m over the hills, is in the wind";
+
+    // The switches store at once; the streams and markers follow them.
+    for (const char* t : {"ShowWind", "ShowThermals", "Thermals"}) {
+        SCOPED_TRACE(t);
+        f.Click(f.BoxOf(panel + t).Centre());
+        EXPECT_TRUE(f.Get<Toggle>(panel + t).isOn());
+        EXPECT_EQ(f.settings.GetInt(t), 1);
+    }
+    EXPECT_TRUE(wind.useWindStreams);
+    EXPECT_TRUE(wind.showThermals);
+    EXPECT_FALSE(wind.thermals) << "thermals come with the next load";
+
+    // The open panel takes presses between its controls: they do not swipe the camera.
+    const Box box = f.BoxOf("HUD/WindPanel");
+    f.PointerDown({box.min.x + 4, box.min.y + 4});
+    EXPECT_FALSE(SwipeArea::swiping);
+    f.PointerUp({box.min.x + 4, box.min.y + 4});
+
+    f.Click(f.BoxOf("HUD/WindButton").Centre());
+    EXPECT_FALSE(open.activeInHierarchy());
+    EXPECT_EQ(buttonLabel.text, "Wind");
+}
+
+TEST(DefaultScene, TheSailplaneSoundsTheAirToTheCamerasListener) {
+    DefaultScene f;
+    ASSERT_NO_FATAL_FAILURE(f.Load());
+    SceneNode* camera = f.scene().FindWithTag("MainCamera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NE(camera->GetComponent<AudioListener>(), nullptr);
+    auto& sound = f.Get<WindSound>("Sailplane/Fuselage");
+    ASSERT_EQ(sound.audioSource().size(), size_t(WindSound::kBankClips));
+    // Gliding at about 10 m/s: x = 0.2, the slow band louder than the next, the fast one silent.
+    f.Frames(30);
+    const AudioSource& slow = *sound.audioSource()[0].get();
+    const AudioSource& mid = *sound.audioSource()[1].get();
+    EXPECT_GT(slow.volume(), mid.volume());
+    EXPECT_GT(mid.volume(), 0.0f);
+    EXPECT_EQ(sound.audioSource()[2].get()->volume(), 0.0f);
+    EXPECT_NEAR(slow.pitch(), 0.64f, 0.02f);
+}
+
+TEST(DefaultScene, TheAtmospherePanelKeepsToTheTopLeftClearOfTheSliders) {
+    struct Screen {
+        Vec2 size;
+        bool roomy;  // room for the open panel beside every other control
+    } screens[] = {{{1280, 720}, true}, {{2340, 1080}, true}, {{800, 480}, false}};
+    const std::string sliders[] = {"HUD/Throttle", "HUD/Throttle/Label", "HUD/Rudder",
+                                   "HUD/Rudder/Label", "HUD/TiltPanel"};
+    const std::string others[] = {"HUD/Joystick", "HUD/TiltView", "HUD/Title", "HUD/Hint",
+                                  "HUD/WindButton"};
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(std::to_string(s.size.x) + " x " + std::to_string(s.size.y));
+        DefaultScene f;
+        Canvas::SetScreenSize(s.size.x, s.size.y);
+        ASSERT_NO_FATAL_FAILURE(f.Load());
+        f.Get<PanelToggle>("HUD/WindButton").Show();
+        f.Frames(1);
+        const Box panel = f.BoxOf("HUD/WindPanel");
+        EXPECT_TRUE(panel.min.x >= 0 && panel.min.y >= 0 && panel.max.x <= s.size.x &&
+                    panel.max.y <= s.size.y)
+            << "the panel leaves the screen";
+        for (const std::string& c : sliders)
+            EXPECT_FALSE(panel.Overlaps(f.BoxOf(c))) << "the panel covers " << c;
+        if (!s.roomy) continue;
+        for (const std::string& c : others)
+            EXPECT_FALSE(panel.Overlaps(f.BoxOf(c))) << "the panel covers " << c;
     }
 }
 
