@@ -9,6 +9,12 @@
 // ground box) run at 60 frames a second for 60 simulated seconds an iteration, the load left
 // out. The `realtime` counter is simulated seconds per second of run time, one thread.
 // Target: >= 500.
+//
+// BM_TrainerAirfieldHeadless: assets/scenes/airfield.json with the throttle slider at full, 60 s
+// an iteration from the runway: the take-off run on three hinged wheels, the climb, the engine,
+// four servos, seven effectors, the terrain and the chase camera; the phone HUD is hidden (its
+// layout is the UI's cost, not the aircraft's) and channel 3 held at full. `realtime` as above.
+// Target: >= 500.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +22,7 @@
 #include <string>
 
 #include "flight/FluidEffector3.h"
+#include "input/InputManager.h"
 #include "platform/core/Json.h"
 #include "platform/devices/Input.h"
 #include "platform/loop/Engine.h"
@@ -62,7 +69,9 @@ void BM_FluidEffectorForceStep(benchmark::State& state) {
 BENCHMARK(BM_FluidEffectorForceStep);
 
 // A scene flown headless for 60 s an iteration; `realtime` = simulated seconds per second.
-void FlyHeadless(benchmark::State& state, const char* scene, const char* watched) {
+// `prepare` runs on the started scene, after its first frame (which is not timed).
+void FlyHeadless(benchmark::State& state, const char* scene, const char* watched,
+                 void (*prepare)(Scene&) = nullptr) {
     Input input;
     SettingsStore settings = SettingsStore::InMemory();
     constexpr int kFps = 60;
@@ -73,6 +82,10 @@ void FlyHeadless(benchmark::State& state, const char* scene, const char* watched
         state.PauseTiming();
         auto engine = std::make_unique<Engine>(input, settings, 1);
         engine->LoadScene(path);
+        if (prepare) {
+            engine->Frame(1.0f / kFps);
+            prepare(engine->scene());
+        }
         state.ResumeTiming();
         for (int i = 0; i < kSeconds * kFps; ++i) engine->Frame(1.0f / kFps);
         simulated += kSeconds;
@@ -93,6 +106,14 @@ void BM_Glide20Sailplanes(benchmark::State& state) {
     FlyHeadless(state, "glide-20.json", "Sailplane01/Fuselage");
 }
 BENCHMARK(BM_Glide20Sailplanes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TrainerAirfieldHeadless(benchmark::State& state) {
+    FlyHeadless(state, "airfield.json", "Trainer/Fuselage", [](Scene& s) {
+        s.FindPath("HUD")->SetActive(false);  // the phone HUD's layout is not the aircraft's step
+        InputManager::Instance->mobileInputs[2] = 1.0f;  // channel 3: full throttle
+    });
+}
+BENCHMARK(BM_TrainerAirfieldHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace aloft
