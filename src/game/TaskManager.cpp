@@ -1,0 +1,131 @@
+#include "game/TaskManager.h"
+
+#include "platform/core/LoadError.h"
+#include "platform/devices/Input.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
+
+ALOFT_ENUM_NAMES(aloft::TaskManager::TaskType,
+                 {"randomPoint", aloft::TaskManager::TaskType::randomPoint},
+                 {"pointArray", aloft::TaskManager::TaskType::pointArray});
+
+namespace aloft {
+
+namespace {
+
+constexpr int kLowestRandomHeight = 1000;
+
+const SceneNode& RootOf(const SceneNode& n) {
+    const SceneNode* at = &n;
+    while (at->parent()) at = at->parent();
+    return *at;
+}
+
+}  // namespace
+
+// The goal must stay where a pilot can reach it: bounds that would draw from an empty range or
+// put the marker nowhere are the author's mistake, told at load.
+void TaskManager::onLoad() {
+    if (taskType == TaskType::randomPoint) {
+        if (terrainSize <= 2 * spawnEdgeBuffer)
+            FailLoad("terrainSize", "must be more than " + std::to_string(2 * spawnEdgeBuffer) +
+                                        " m for random goals, not " + std::to_string(terrainSize));
+        if (markerAGL_Max < kLowestRandomHeight)
+            FailLoad("markerAGL_Max", "random goals sit at " + std::to_string(kLowestRandomHeight) +
+                                          " m or higher: must be at least that, not " +
+                                          std::to_string(markerAGL_Max));
+        if (markerDia_Min < 1)
+            FailLoad("markerDia_Min", "must be at least 1 m, not " + std::to_string(markerDia_Min));
+        if (markerDia_Max <= markerDia_Min)
+            FailLoad("markerDia_Max", "must be more than markerDia_Min (" +
+                                          std::to_string(markerDia_Min) + "), not " +
+                                          std::to_string(markerDia_Max));
+    } else if (points.empty()) {
+        FailLoad("points", "needs at least one point for taskType pointArray");
+    }
+}
+
+void TaskManager::onStart() {
+    pointLength = static_cast<int>(points.size());
+    if (!marker) {
+        if (const SceneNode* original = goalMarkerTemplate.get()) {
+            SceneNode& copy = scene().Instantiate(*original);
+            copy.SetActive(true);
+            marker = &copy;
+        }
+    }
+    if (SceneNode* m = marker.get())
+        if (auto* mesh = m->GetComponent<MeshRenderer>()) mesh->SetEnabled(!disableMarkerMesh);
+    GeneratePoint();
+}
+
+void TaskManager::onFrame() {
+    if (scene().input().GetKeyDown(key_NextPoint)) GeneratePoint();
+}
+
+void TaskManager::GeneratePoint() {
+    switch (taskType) {
+        case TaskType::pointArray:
+            CyclePoint();
+            break;
+        case TaskType::randomPoint:
+            RandomPoint();
+            break;
+    }
+}
+
+void TaskManager::RandomPoint() {
+    SceneNode* m = marker.get();
+    if (!m) return;
+    Random& random = scene().random();
+    const int x = random.Range(spawnEdgeBuffer, terrainSize - spawnEdgeBuffer);
+    const int z = random.Range(spawnEdgeBuffer, terrainSize - spawnEdgeBuffer);
+    const int y = random.Range(kLowestRandomHeight, markerAGL_Max);
+    m->SetPosition(Vec3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+    const float d = static_cast<float>(random.Range(markerDia_Min, markerDia_Max));
+    m->SetLocalScale({d, d, d});
+}
+
+void TaskManager::CyclePoint() {
+    SceneNode* m = marker.get();
+    if (!m || pointLength <= 0) return;
+    if (++nextPoint >= pointLength) nextPoint = 0;
+    m->SetPosition(points[static_cast<size_t>(nextPoint)]);
+}
+
+void GoalTrigger::onLoad() {
+    if (SceneNode* holder = scene().FindWithTag(TaskManager::kTag))
+        tm_ = holder->GetComponent<TaskManager>();
+}
+
+void GoalTrigger::onZoneEntered(SceneNode& other) {
+    TaskManager* tm = tm_.get();
+    const SceneNode* player = scene().FindWithTag(tag_Player);
+    if (!tm || !player || &RootOf(other) != &RootOf(*player)) return;
+    tm->GeneratePoint();
+}
+
+void TaskManager::Reflect(Reflection<TaskManager>& r) {
+    ALOFT_FIELD(r, disableMarkerMesh);
+    ALOFT_FIELD(r, goalMarkerTemplate);
+    ALOFT_FIELD(r, markerAGL_Max).Range(-1e6, 1e6);
+    ALOFT_FIELD(r, markerDia_Min).Range(-1e6, 1e6);
+    ALOFT_FIELD(r, markerDia_Max).Range(-1e6, 1e6);
+    ALOFT_FIELD(r, marker);
+    ALOFT_FIELD(r, terrainSize).Range(-1e6, 1e6);
+    ALOFT_FIELD(r, taskType);
+    ALOFT_FIELD(r, points);
+    ALOFT_COMPUTED(r, pointLength);
+    ALOFT_FIELD(r, nextPoint);
+    ALOFT_FIELD(r, key_NextPoint);
+}
+
+void GoalTrigger::Reflect(Reflection<GoalTrigger>& r) {
+    ALOFT_STATE(r, tm);
+}
+
+ALOFT_COMPONENT(TaskManager)
+ALOFT_COMPONENT(GoalTrigger)
+
+}  // namespace aloft
