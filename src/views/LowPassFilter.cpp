@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/scene/Reflection.h"
+
 namespace aloft {
 
 namespace {
@@ -23,6 +25,18 @@ void LowPassFilterVct3::Initialize(float coeff, Vec3 initValue) {
     a = HoldWeight(coeff);
     b = 1.0f - a;
     value = initValue;
+}
+
+void LowPassFilter::Reflect(Reflection<LowPassFilter>& r) {
+    r.State("value", &LowPassFilter::value);
+    r.State("a", &LowPassFilter::a);
+    r.State("b", &LowPassFilter::b);
+}
+
+void LowPassFilterVct3::Reflect(Reflection<LowPassFilterVct3>& r) {
+    r.State("value", &LowPassFilterVct3::value);
+    r.State("a", &LowPassFilterVct3::a);
+    r.State("b", &LowPassFilterVct3::b);
 }
 
 }  // namespace aloft

@@ -4,6 +4,9 @@
 
 namespace aloft {
 
+template <typename T>
+class Reflection;
+
 // First-order exponential smoothing of a per-step signal. A larger coefficient smooths more:
 // with 0.8 each new sample contributes 20 %. Owned by one component, fed from its own hook.
 class LowPassFilter {
@@ -14,6 +17,9 @@ public:
         value = value * a + input * b;
         return value;
     }
+
+    // Dumped, never loaded: the owner sets a filter up at start.
+    static void Reflect(Reflection<LowPassFilter>& r);
 
 private:
     float value = 0.0f;
@@ -29,6 +35,8 @@ public:
         value = value * a + input * b;
         return value;
     }
+
+    static void Reflect(Reflection<LowPassFilterVct3>& r);
 
 private:
     Vec3 value{0.0f, 0.0f, 0.0f};
