@@ -4,8 +4,8 @@
 #include <string>
 
 #include "flight/FluidEffector3.h"
+#include "platform/physics/HingeJoint.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/physics/SpringJoint.h"
 #include "platform/scene/Scene.h"
 #include "systems/SimplePropEngine.h"
 #include "tests/support/Angles.h"
@@ -86,7 +86,7 @@ TEST_P(AircraftTemplatesFlightTest, FliesFiveSecondsUprightWithoutNaN) {
 INSTANTIATE_TEST_SUITE_P(
     Templates, AircraftTemplatesFlightTest,
     ::testing::Values(TemplateCase{"trainer.json", "Trainer", "Fuselage", 7, 1.1f, 1.3f, 14.0f},
-                      TemplateCase{"hangglider.json", "HangGlider", "Wing", 3, 105.0f, 115.0f}),
+                      TemplateCase{"hangglider.json", "HangGlider", "Wing", 5, 105.0f, 115.0f}),
     [](const ::testing::TestParamInfo<TemplateCase>& info) {
         return std::string(info.param.root);
     });
@@ -112,23 +112,30 @@ TEST_F(AircraftTemplatesTest, TrainerEngineSitsAtTheNose) {
     EXPECT_EQ(1, fx->numSurf);
 }
 
-// The pilot hangs under the wing on the strap, which carries about the pilot's weight.
-TEST_F(AircraftTemplatesTest, HangGliderPilotHangsBelowTheWingOnItsStrap) {
+// The pilot hangs 1.1 m under the hang point on a cardan joint (a harness hinged fore and aft to
+// the wing, the pilot hinged sideways to the harness, both about the hang point), so the weight
+// can swing either way but never turns round the strap.
+TEST_F(AircraftTemplatesTest, HangGliderPilotHangsBelowTheHangPointOnACardan) {
     Scene& s = Load("hangglider.json", "HangGlider");
     const SceneNode* wing = s.FindPath("HangGlider/Wing");
+    const SceneNode* harness = s.FindPath("HangGlider/Harness");
     const SceneNode* pilot = s.FindPath("HangGlider/Pilot");
     ASSERT_NE(nullptr, wing);
+    ASSERT_NE(nullptr, harness);
     ASSERT_NE(nullptr, pilot);
-    const SpringJoint* strap = pilot->GetComponent<SpringJoint>();
-    ASSERT_NE(nullptr, strap);
-    EXPECT_EQ(wing->GetComponent<RigidBody>(), strap->connectedBody.get());
+    const HingeJoint* fore = harness->GetComponent<HingeJoint>();
+    const HingeJoint* side = pilot->GetComponent<HingeJoint>();
+    ASSERT_NE(nullptr, fore);
+    ASSERT_NE(nullptr, side);
+    EXPECT_EQ(wing->GetComponent<RigidBody>(), fore->connectedBody.get());
+    EXPECT_EQ(harness->GetComponent<RigidBody>(), side->connectedBody.get());
     f.Frames(300);
     const Vec3 below = wing->InverseTransformPoint(pilot->position());
-    EXPECT_NEAR(-1.0f, below.y, 0.15f);
+    EXPECT_NEAR(-1.1f, below.y, 0.15f);
     EXPECT_NEAR(0.0f, below.x, 0.05f);
-    const float weight = pilot->GetComponent<RigidBody>()->mass() * 9.81f;
-    EXPECT_GT(strap->currentForce(), 0.7f * weight);
-    EXPECT_LT(strap->currentForce(), 1.3f * weight);
+    // Upright and in line with the keel.
+    EXPECT_NEAR(0.0f, test::Wrap180(pilot->eulerAngles().y - wing->eulerAngles().y), 1.0f);
+    EXPECT_NEAR(0.0f, test::Wrap180(pilot->eulerAngles().z), 1.0f);
 }
 
 }  // namespace
