@@ -3,14 +3,17 @@
 # with the arrow, let go, pull up, try the throttle (greyed out: the glider has no engine), kick
 # the rudder, drag the rudder slider with the mouse, tilt the stand-in phone with a right-drag,
 # level it and press Calibrate, dive into a hill (the crash and the restart), then turn away and
-# fly on hands off for two minutes. An F12 screenshot is saved after each step into OUTDIR
-# (default: try-window/), named in steps.txt. The program's own lines are printed at the end.
-# Takes about three minutes.
-#   scripts/try-window.sh [OUTDIR]
+# fly on hands off for two minutes; then restart, open the Wind panel, set 10 kn from 270 degrees,
+# switch on the wind streams, the thermal markers and the thermals, and restart again so the
+# thermals are placed. An F12 screenshot is saved after each step into OUTDIR (default:
+# try-window/), named in steps.txt. The program's own lines are printed at the end. Takes about
+# four minutes; with "wind" as the second argument only the wind part runs (under a minute).
+#   scripts/try-window.sh [OUTDIR] [wind]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-try-window}" && cd "${1:-try-window}" && pwd)
 aloft="$root/build/aloft"
+part=${2:-all}
 [ -x "$aloft" ] || { echo "try-window: build first (make build)"; exit 2; }
 command -v xdotool >/dev/null || { echo "try-window: needs xdotool (scripts/install-deps.sh)"; exit 2; }
 
@@ -19,7 +22,7 @@ cat > "$out/session.sh" <<SESSION
 set -u
 cd "$out"
 ALSOFT_DRIVERS=null "$aloft" --scene "$root/assets/scenes/default.json" --settings none \
-    --seconds 200 > aloft.log 2>&1 &
+    --seconds \$([ "$part" = all ] && echo 240 || echo 40) > aloft.log 2>&1 &
 pid=\$!
 win=\$(xdotool search --sync --name "Aloft" | head -1)
 xdotool windowfocus --sync "\$win" 2>/dev/null || true
@@ -38,6 +41,7 @@ shot() {  # shot NAME : a screenshot of the window as it is
     sleep 0.3
 }
 sleep 3
+if [ "$part" = all ]; then
 step "hands off" 0.1
 step "right arrow held 1.5 s: banks right" 1.5 Right
 step "let go 2 s: rolls out slowly" 2
@@ -91,6 +95,35 @@ sleep 30
 shot "one minute after the turn"
 sleep 60
 shot "two minutes after the turn: still over ground"
+fi
+# The air: Backspace for a fresh launch, then the Wind button (top left) and the panel beside it.
+# Positions are those of the default HUD at 1280 x 720: the sliders' handles travel 240 points
+# from x = 160, so 10 of 30 knots is x = 240 and 270 of 360 degrees x = 340.
+xdotool key BackSpace
+sleep 2
+xdotool mousemove 74 90 click 1
+sleep 0.5
+shot "Wind button: the atmosphere panel opens, calm"
+xdotool mousemove 240 118 click 1
+sleep 0.3
+xdotool mousemove 340 174 click 1
+sleep 0.3
+shot "10 kn from 270 degrees set on the sliders"
+xdotool mousemove 200 208 click 1
+sleep 0.3
+xdotool mousemove 200 236 click 1
+sleep 0.3
+xdotool mousemove 200 264 click 1
+sleep 3
+shot "streams, thermal markers and thermals switched on: the streams drift"
+xdotool key BackSpace
+sleep 2
+xdotool mousemove 74 90 click 1
+sleep 4
+shot "after the restart: thermals placed and marked, the panel shows the stored settings"
+xdotool mousemove 74 90 click 1
+sleep 8
+shot "panel closed, 12 s into the flight in the wind"
 xdotool key Escape
 wait \$pid
 SESSION

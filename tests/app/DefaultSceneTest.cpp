@@ -304,6 +304,7 @@ TEST(DefaultScene, TheWindButtonOpensTheAtmospherePanelWhoseControlsSetTheWind) 
         EXPECT_EQ(f.settings.GetInt(t), 1);
     }
     EXPECT_TRUE(wind.useWindStreams);
+    EXPECT_TRUE(f.Node("Atmosphere/WS_0").activeSelf()) << "the streams show at once";
     EXPECT_TRUE(wind.showThermals);
     EXPECT_FALSE(wind.thermals) << "thermals come with the next load";
 
@@ -316,6 +317,44 @@ TEST(DefaultScene, TheWindButtonOpensTheAtmospherePanelWhoseControlsSetTheWind) 
     f.Click(f.BoxOf("HUD/WindButton").Centre());
     EXPECT_FALSE(open.activeInHierarchy());
     EXPECT_EQ(buttonLabel.text, "Wind");
+}
+
+TEST(DefaultScene, StoredWindAndThermalsComeBackWithStreamsMarkersAndLift) {
+    DefaultScene f;
+    f.settings.SetInt("ShowThermals", 1);
+    f.settings.SetInt("Thermals", 1);
+    f.settings.SetFloat("WindSpd", 10.0f);
+    f.settings.SetFloat("WindDir", 270.0f);
+    f.settings.SetInt("ShowWind", 1);
+    ASSERT_NO_FATAL_FAILURE(f.Load());
+    Wind& wind = f.Get<Wind>("Atmosphere");
+    EXPECT_EQ(f.Get<Text>("HUD/WindPanel/WindSpdValue").text, "10.0 kn");
+    ASSERT_TRUE(wind.thermals);
+
+    // The thermals stand round the sailplane, each marked, each lifting at its core.
+    int placed = 0;
+    const Vec3 glider = f.Node("Sailplane/Fuselage").position();
+    for (size_t i = 0; i < wind.thermal().size(); ++i) {
+        const Wind::Thermal& t = wind.thermal()[i];
+        if (!t.active) continue;
+        ++placed;
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(f.Node("Atmosphere/TM_" + std::to_string(i)).activeSelf());
+        EXPECT_LT(std::hypot(t.startPoint.x - glider.x, t.startPoint.z - glider.z), 1000.0f);
+        EXPECT_GT(t.endPoint.x, t.startPoint.x) << "leaning downwind, toward +x";
+        const Vec3 core = Wind::PointBetween(t.endPoint, t.startPoint, 0.3f);
+        const Vec3 calm = wind.GetWorldPosWind(core + Vec3(0, 0, 2 * t.boundingRadius + 50));
+        EXPECT_GT(wind.GetWorldPosWind(core).y, calm.y + 0.5f * t.strength);
+    }
+    EXPECT_GE(placed, 4) << "most slots find sunny ground";
+
+    // The streams drift with the wind round the camera.
+    SceneNode& stream = f.Node("Atmosphere/WS_0");
+    ASSERT_TRUE(stream.activeSelf());
+    f.Frames(2);  // seeded round the camera
+    const Vec3 before = stream.position();
+    f.Frames(30);
+    EXPECT_GT(stream.position().x - before.x, 1.5f) << "half a second at 5 m/s toward +x";
 }
 
 TEST(DefaultScene, TheSailplaneSoundsTheAirToTheCamerasListener) {
