@@ -31,6 +31,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "views/CamControl.h"
 
 namespace aloft {
 namespace {
@@ -233,9 +234,11 @@ TEST(DefaultScene, PointerAndKeysWorkTheHudControls) {
 
 TEST(DefaultScene, TheHudFitsLandscapeScreensWithoutOverlaps) {
     const Vec2 screens[] = {{1280, 720}, {2340, 1080}, {800, 480}};
-    const std::string controls[] = {"HUD/Swipe",    "HUD/Throttle",  "HUD/Rudder",
-                                    "HUD/Joystick", "HUD/TiltPanel", "HUD/TiltView",
-                                    "HUD/Title",    "HUD/Hint",      "HUD/WindButton"};
+    // The hidden joystick is left out: a scene that shows it moves the map aside.
+    const std::string controls[] = {"HUD/Swipe",     "HUD/Throttle", "HUD/Rudder",
+                                    "HUD/Map",       "HUD/View",     "HUD/TiltPanel",
+                                    "HUD/TiltView",  "HUD/Title",    "HUD/Hint",
+                                    "HUD/WindButton"};
     for (Vec2 screen : screens) {
         SCOPED_TRACE(std::to_string(screen.x) + " x " + std::to_string(screen.y));
         DefaultScene f;
@@ -403,7 +406,7 @@ TEST(DefaultScene, TheAtmospherePanelKeepsToTheTopLeftClearOfTheSliders) {
     }
 }
 
-TEST(DefaultScene, TheCameraChasesTheSailplane) {
+TEST(DefaultScene, TheFollowViewWatchesTheSailplaneFromBehind) {
     DefaultScene f;
     ASSERT_NO_FATAL_FAILURE(f.Load());
     f.Frames(180);
@@ -412,17 +415,37 @@ TEST(DefaultScene, TheCameraChasesTheSailplane) {
     ASSERT_NE(fuselage, nullptr);
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(fuselage->Path(), "Sailplane/Fuselage");
+    EXPECT_EQ(f.settings.GetInt("Cam"), 0);
 
     Vec3 heading = fuselage->forward();
     heading.y = 0.0f;
     heading = heading.Normalized();
     const Vec3 offset = fuselage->position() - camera->position();
-    // 5 m behind plus the lag of a 10 m/s glide (speed / smoothing, 2.5 m), 1.2 m above plus a
-    // little of the sink.
-    EXPECT_GT(Vec3::Dot(offset, heading), 6.5f);
-    EXPECT_LT(Vec3::Dot(offset, heading), 10.0f);
-    EXPECT_NEAR(-offset.y, 1.2f, 0.5f);
-    EXPECT_LT(Vec3::Angle(offset, camera->forward()), 0.1f) << "looks at the sailplane";
+    // 5 m behind along the smoothed flight path and 1.2 m above it, the position smoothing's
+    // lag of a 10 m/s glide (0.2 m) and a little of the sink.
+    EXPECT_GT(Vec3::Dot(offset, heading), 4.0f);
+    EXPECT_LT(Vec3::Dot(offset, heading), 6.0f);
+    EXPECT_NEAR(-offset.y, 1.2f, 0.6f);
+    // Looking a second ahead of it, with the sailplane a little below the middle of the picture.
+    EXPECT_LT(Vec3::Angle(offset, camera->forward()), 15.0f) << "the sailplane is in view";
+    EXPECT_GT(Vec3::Dot(camera->forward(), heading), 0.9f);
+}
+
+TEST(DefaultScene, TheViewButtonCyclesTheViewsAndTheMapFollowsTheSailplane) {
+    DefaultScene f;
+    ASSERT_NO_FATAL_FAILURE(f.Load());
+    f.Frames(2);
+    auto& rig = f.Get<CamControl>("Camera");
+    const std::string names[] = {"View: Ground", "View: Pilot", "View: Orbit", "View: Follow"};
+    for (int i = 0; i < 4; ++i) {
+        f.Click(f.BoxOf("HUD/View").Centre());
+        EXPECT_EQ(rig.cam(), (i + 1) % 4);
+        EXPECT_EQ(f.Get<Text>("HUD/View/Label").text, names[i]);
+    }
+    const Vec3 glider = f.scene().FindWithTag("Aircraft_Player")->position();
+    const Vec3 map = f.Node("MapCamera").position();
+    EXPECT_NEAR(map.x, glider.x, 0.5f);
+    EXPECT_NEAR(map.z, glider.z, 0.5f);
 }
 
 TEST(DefaultScene, TheBeaconsAreOrangeAllOver) {

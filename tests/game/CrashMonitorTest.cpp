@@ -41,14 +41,15 @@ struct DefaultFlight : test::UiFixture {
             if (a.message.rfind(start, 0) == 0) return true;
         return false;
     }
-    // The chase view: above the ground and looking at the aircraft.
+    // The follow view: above the ground, with the aircraft well inside the picture (the view
+    // looks a second ahead of it, so not at its centre).
     void ExpectCameraSeesTheAircraft() {
         SceneNode& camera = *scene().FindWithTag("MainCamera");
         const Vec3 at = camera.position();
         EXPECT_GE(at.y, Ground(at) + 1.0f) << "the camera is in the ground";
         const Vec3 look = Aircraft().position() - at;
         if (look.Length() > 0.5f) {
-            EXPECT_LT(Vec3::Angle(look, camera.forward()), 2.0f);
+            EXPECT_LT(Vec3::Angle(look, camera.forward()), 15.0f);
         }
         // No hill in between (the last fifth may touch the ground the wreck lies on).
         for (float t = 0.05f; t <= 0.8f; t += 0.05f) {

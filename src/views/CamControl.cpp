@@ -1,0 +1,306 @@
+#include "views/CamControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "input/SwipeArea.h"
+#include "platform/core/Log.h"
+#include "platform/devices/Input.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/AircraftTags.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SharedStatics.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/terrain/TerrainTile.h"
+#include "platform/ui/Text.h"
+#include "views/MiniMap.h"
+
+namespace aloft {
+
+namespace {
+
+constexpr const char* kPilotTagAndName = "Pilot";
+constexpr float kPilotDirCoeff = 0.8f;
+// A look direction shorter than this leaves the aim as it was.
+constexpr float kMinLook = 1e-5f;
+constexpr const char* kViewNames[CamControl::numCams] = {"View: Follow", "View: Ground",
+                                                         "View: Pilot", "View: Orbit"};
+
+void LookAt(SceneNode& node, Vec3 point, Vec3 up) {
+    const Vec3 d = point - node.position();
+    if (d.Length() > kMinLook) node.SetRotation(Quat::LookRotation(d, up));
+}
+
+// Depth-first in the sub-tree, the root included.
+SceneNode* FindInTree(SceneNode& root, bool byTag) {
+    if ((byTag ? root.tag() : root.name()) == kPilotTagAndName && root.activeInHierarchy())
+        return &root;
+    for (SceneNode* child : root.children())
+        if (SceneNode* found = FindInTree(*child, byTag)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+Handle<RigidBody> CamControl::targetRB;
+ALOFT_SHARED_STATIC(CamControlTargetRB, CamControl::targetRB, "CamControl::onLoad", Program)
+
+void CamControl::onLoad() {
+    lp_PilotDir_.Initialize(kPilotDirCoeff, Vec3::Zero());
+    FindTarget();
+    MiniMap::target = targetNode_;
+    // The panel takes the same body (FlightInfo::rbObj) once it is on the scene.
+    SettingsStore& store = scene().settings();
+    if (store.HasKey(cam_Key)) {
+        cam_ = store.GetInt(cam_Key);
+    } else {
+        store.SetInt(cam_Key, 0);
+        cam_ = 0;
+    }
+    mainCam_ = node().GetComponent<Camera>();
+    groundCamPos_ = {groundPos.x, 0.0f, groundPos.z};
+    velLowPassGain = std::clamp(velLowPassGain, 0.0f, 1.0f);
+    a_ = velLowPassGain;
+    b_ = 1.0f - a_;
+    posLowPassGain = std::clamp(posLowPassGain, 0.0f, 1.0f);
+    a1_ = posLowPassGain;
+    b1_ = 1.0f - a1_;
+    FindPilot();
+    if (Camera* c = mainCam_.get()) c->layerCullSpherical = true;
+    OnChangeCam();
+}
+
+void CamControl::FindTarget() {
+    if (targetRB && !autoTarget) {
+        targetNode_ = &targetRB->node();
+        return;
+    }
+    if (findAI) {
+        SceneNode* ai = FindAIAircraft(scene());
+        if (!targetRB && ai) targetRB = ai->GetComponent<RigidBody>();
+    } else if (SceneNode* player = FindPlayerAircraft(scene())) {
+        targetRB = player->GetComponent<RigidBody>();
+    }
+    targetNode_ = targetRB ? &targetRB->node() : nullptr;
+    if (!targetNode_)
+        Log::Warning(Str() << "CamControl on '" << node().Path() << "': no "
+                           << (findAI ? AircraftTags::ai : AircraftTags::player)
+                           << " aircraft with a RigidBody; the camera stays where it is");
+}
+
+// The pilot is looked for on the watched aircraft only (the tree under its topmost parent): a
+// scene may hold other objects called "Pilot", such as the one carrying the InputManager.
+void CamControl::FindPilot() {
+    pilotNode_ = nullptr;
+    SceneNode* aircraft = targetNode_.get();
+    if (!aircraft) return;
+    while (aircraft->parent()) aircraft = aircraft->parent();
+    SceneNode* pilot = FindInTree(*aircraft, true);
+    if (!pilot) pilot = FindInTree(*aircraft, false);
+    pilotNode_ = pilot;
+}
+
+SceneNode* CamControl::EyeNode() const {
+    if (SceneNode* pilot = pilotNode_.get()) return pilot;
+    return targetNode_.get();
+}
+
+void CamControl::ChangeCam() {
+    cam_ = cam_ + 1 >= numCams ? 0 : cam_ + 1;
+    OnChangeCam();
+}
+
+void CamControl::OnChangeCam() {
+    scene().settings().SetInt(cam_Key, cam_);
+    float nearClip = 1.0f;
+    float fov = 60.0f;
+    SceneNode* parent = nullptr;
+    SceneNode& self = node();
+    SceneNode* target = targetNode_.get();
+    if (target) {
+        switch (cam_) {
+            case 0:
+                posLowPass_ = target->position();
+                velLowPass_ = target->forward();
+                self.SetPosition(posLowPass_ - velLowPass_ * followDist + offset);
+                break;
+            case 1:
+                self.SetPosition(
+                    {groundCamPos_.x,
+                     std::max(groundCamPos_.y, GroundHeight(groundCamPos_) + groundClearance),
+                     groundCamPos_.z});
+                fov = 40.0f;
+                break;
+            case 2: {
+                SceneNode* eye = EyeNode();
+                parent = eye;
+                self.SetParent(eye, true);
+                if (pilotNode_) {
+                    self.SetLocalPosition(fpvCamOffset);
+                } else if (RigidBody* body = targetRB.get()) {
+                    // No pilot: the eye sits at the body's centre of mass.
+                    self.SetPosition(body->worldCenterOfMass());
+                }
+                self.SetRotation(Quat::LookRotation(eye->forward(), eye->up()));
+                nearClip = 0.1f;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (Camera* c = mainCam_.get()) c->cullingMask = 0xFFFFFFFFu;
+    if (self.parent() != parent) self.SetParent(parent, true);
+    if (Camera* second = fpvCam.get()) second->node().SetActive(false);
+    if (Text* label = viewText.get())
+        label->text = cam_ >= 0 && cam_ < numCams ? kViewNames[cam_] : "View: none";
+    if (Camera* c = mainCam_.get()) {
+        c->nearClipPlane = nearClip;
+        c->farClipPlane = static_cast<float>(viewDist);
+        c->fieldOfView = fov;
+    }
+}
+
+void CamControl::onPhysicsStep() {
+    if (!targetRB || !targetNode_) return;
+    switch (cam_) {
+        case 0:
+            FollowCam();
+            break;
+        case 1:
+            GroundCam();
+            break;
+        case 2:
+            FPV();
+            break;
+        case 3:
+            OffsetCam();
+            break;
+        default:
+            break;
+    }
+}
+
+void CamControl::onFrame() {
+    if (keyCode_ChangeCam.empty() || !scene().input().GetKeyDown(keyCode_ChangeCam)) return;
+    // In a first-person swipe the free-look key has the say when both are the same key.
+    if (cam_ == 2 && SwipeArea::swiping && keyCode_ChangeCam == keyCode_TglFreeLook) return;
+    ChangeCam();
+}
+
+void CamControl::FollowCam() {
+    const Vec3 v = targetRB->velocity();
+    const float s = v.Length();
+    float a = a_, b = b_;
+    if (s <= smoothVelStartSpd) {
+        const float k = std::clamp(1.6f * (smoothVelStartSpd - s), 0.0f, 1.0f);
+        a = a_ - k * a_;
+        b = b_ + k * a_;
+    }
+    velLowPass_ = v * a + velLowPass_ * b;
+    posLowPass_ = targetRB->position() * a1_ + posLowPass_ * b1_;
+    const Vec3 look = posLowPass_ + velLowPass_;  // m/s taken as metres: one second ahead
+    Vec3 p = posLowPass_ - velLowPass_.Normalized() * followDist + offset;
+    // Behind a glider that flies low along a slope, the place behind it is inside the hill.
+    p.y = std::max(p.y, GroundHeight(p) + groundClearance);
+    // Aimed from where the camera was, then moved: the aim trails by one step.
+    LookAt(node(), look, Vec3::Up());
+    node().SetPosition(p);
+}
+
+void CamControl::GroundCam() {
+    SceneNode& self = node();
+    const Vec3 p = targetRB->position();
+    if (Vec3::Distance(self.position(), p) > changeDist) {
+        const float e = changeDist * 0.15f;
+        Random& random = scene().random();
+        const float x = random.Range(-e, e);
+        const float y = random.Range(-0.1f * e, e);
+        const float z = random.Range(-e, e);
+        Vec3 at = p + Vec3{x, y, z};
+        // An observer stands on the ground, not inside a hill.
+        at.y = std::max(at.y, GroundHeight(at) + groundClearance);
+        self.SetPosition(at);
+    }
+    posLowPass_ = p * 0.999f + posLowPass_ * 0.001f;
+    LookAt(self, posLowPass_, Vec3::Up());
+}
+
+void CamControl::FPV() {
+    SceneNode& self = node();
+    const SceneNode* eye = EyeNode();
+    const Vec3 up = targetNode_->up();
+    const Vec3 d = eye->forward() - eye->up() * lookDownOffset;
+    const Vec3 f = lp_PilotDir_.Filter(d);
+    if (SwipeArea::swiping) {
+        const Vec2 swipe = SwipeArea::swipeVector;
+        if (scene().input().GetKeyDown(keyCode_TglFreeLook)) {
+            const Vec3 e = self.localEulerAngles();
+            mouseIn_ = {e.x, e.y};
+        }
+        const float dt = scene().time().fixedDeltaTime;
+        mouseIn_ += Vec2{-senseY * swipe.y, senseX * swipe.x} * dt;
+        self.SetLocalEulerAngles({mouseIn_.x, mouseIn_.y, 0.0f});
+    } else {
+        mouseIn_ = Vec2::Zero();
+        LookAt(self, self.position() + f, up);
+    }
+}
+
+void CamControl::OffsetCam() {
+    deg_ += SwipeArea::swipeVector.x * scene().time().fixedDeltaTime;
+    const Vec3 q{std::sin(deg_) * oCDist, oCHeight, std::cos(deg_) * oCDist};
+    const Vec3 p = targetRB->position();
+    node().SetPosition(p + q);
+    LookAt(node(), p, Vec3::Up());
+}
+
+float CamControl::GroundHeight(Vec3 at) const {
+    for (TerrainTile* tile : scene().FindComponents<TerrainTile>())
+        if (tile->Covers(at)) return tile->SampleHeight(at);
+    return 0.0f;  // the plain beyond every tile
+}
+
+void CamControl::Reflect(Reflection<CamControl>& r) {
+    ALOFT_FIELD(r, findAI);
+    ALOFT_FIELD(r, fpvCam);
+    ALOFT_FIELD(r, autoTarget);
+    ALOFT_FIELD(r, offset);
+    ALOFT_FIELD(r, viewDist);
+    ALOFT_FIELD(r, keyCode_TglFreeLook);
+    ALOFT_FIELD(r, lookDownOffset);
+    ALOFT_FIELD(r, senseX);
+    ALOFT_FIELD(r, senseY);
+    ALOFT_FIELD(r, groundPos);
+    ALOFT_FIELD(r, followDist);
+    ALOFT_FIELD(r, velLowPassGain);
+    ALOFT_FIELD(r, posLowPassGain);
+    ALOFT_STATE(r, targetNode);
+    ALOFT_STATE(r, pilotNode);
+    ALOFT_STATE(r, velLowPass);
+    ALOFT_STATE(r, posLowPass);
+    ALOFT_STATE(r, groundCamPos);
+    ALOFT_STATE(r, mouseIn);
+    ALOFT_FIELD(r, changeDist);
+    ALOFT_FIELD(r, oCDist);
+    ALOFT_FIELD(r, oCHeight);
+    ALOFT_STATE(r, mainCam);
+    ALOFT_STATE(r, a);
+    ALOFT_STATE(r, b);
+    ALOFT_STATE(r, a1);
+    ALOFT_STATE(r, b1);
+    ALOFT_FIELD(r, fpvCamOffset);
+    ALOFT_STATE(r, cam);
+    ALOFT_STATE(r, deg);
+    ALOFT_FIELD(r, keyCode_ChangeCam);
+    ALOFT_FIELD(r, viewText);
+    ALOFT_FIELD(r, groundClearance);
+    ALOFT_OPERATION(r, ChangeCam);
+    ALOFT_OPERATION(r, OnChangeCam);
+}
+
+ALOFT_COMPONENT(CamControl)
+
+}  // namespace aloft
