@@ -235,10 +235,9 @@ TEST(DefaultScene, PointerAndKeysWorkTheHudControls) {
 TEST(DefaultScene, TheHudFitsLandscapeScreensWithoutOverlaps) {
     const Vec2 screens[] = {{1280, 720}, {2340, 1080}, {800, 480}};
     // The hidden joystick is left out: a scene that shows it moves the map aside.
-    const std::string controls[] = {"HUD/Swipe",     "HUD/Throttle", "HUD/Rudder",
-                                    "HUD/Map",       "HUD/View",     "HUD/TiltPanel",
-                                    "HUD/TiltView",  "HUD/Title",    "HUD/Hint",
-                                    "HUD/WindButton"};
+    const std::string controls[] = {"HUD/Swipe", "HUD/Throttle",  "HUD/Rudder",   "HUD/Map",
+                                    "HUD/View",  "HUD/TiltPanel", "HUD/TiltView", "HUD/Title",
+                                    "HUD/Hint",  "HUD/WindButton"};
     for (Vec2 screen : screens) {
         SCOPED_TRACE(std::to_string(screen.x) + " x " + std::to_string(screen.y));
         DefaultScene f;
