@@ -227,6 +227,21 @@ Vec3 Wind::PointBetween(Vec3 a, Vec3 b, float ratio) {
     return a * ratio + b * (1.0f - ratio);
 }
 
+void Wind::OnWorldShift(Vec3 shift) {
+    for (Vec3& corner : terrainPosBL_) corner -= shift;
+    for (Vec3& corner : terrainPosTR_) corner -= shift;
+    gridOrigin_ -= shift;
+    for (size_t i = 0; i < thermal_.size(); ++i) {
+        Thermal& t = thermal_[i];
+        t.startPoint -= shift;
+        t.midPoint -= shift;
+        t.endPoint -= shift;
+        PlaceThermalMarker(static_cast<int>(i));
+    }
+    for (const Handle<TrailRenderer>& trail : windTrail_)
+        if (TrailRenderer* t = trail.get()) t->ShiftPositions(-shift);
+}
+
 void Wind::onFrame() {
     if (!initComplete_) SetThermals(thermals);
     CheckThermalPos();

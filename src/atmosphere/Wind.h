@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/WorldShiftListener.h"
 #include "platform/core/ColorRamp.h"
 #include "platform/core/Curve.h"
 #include "platform/core/Vec3.h"
@@ -41,7 +42,7 @@ class TrailRenderer;
 // - terrainContainer none: the active tiles of the whole scene. No tile: height 0 everywhere.
 // - Speeds and directions that are not finite are refused with a warning (the old value
 //   stays); a negative speed counts as 0.
-class Wind : public Component {
+class Wind : public Component, public WorldShiftListener {
 public:
     enum class SpdUnit : int32_t { ms = 0, kph = 1, knots = 2 };
 
@@ -120,6 +121,9 @@ public:
     void Starts();
 
     void onFrame() override;
+    // The world moved under a floating origin: the tiles' rectangles, the thermal columns and the
+    // streams' trails move with it, so the wind stays over the same ground.
+    void OnWorldShift(Vec3 shift) override;
 
     // m/s at a world position: the terrain-following base wind plus the thermals' updraft.
     Vec3 GetWorldPosWind(Vec3 currFluidPos, bool getDebugpoint = false);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/WorldShiftListener.h"
 #include "platform/core/Vec3.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Component.h"
@@ -13,17 +14,6 @@ template <typename T>
 class Reflection;
 class RigidBody;
 class SceneNode;
-
-// What a component keeps in world coordinates of its own (rectangles, columns, points) and must
-// move with the world when the origin shifts. Told after the scene's roots have moved.
-class WorldShiftListener {
-public:
-    // `shift` was subtracted from every root's position.
-    virtual void OnWorldShift(Vec3 shift) = 0;
-
-protected:
-    ~WorldShiftListener() = default;
-};
 
 // Keeps the object it sits on near the world origin so that single-precision positions stay
 // precise on a long flight: after every frame, once the object is more than `distance` from the
