@@ -254,5 +254,39 @@ TEST(WindThermalsTest, AFailedSlotStaysInactiveAndIsTriedAgainOnceThePlayerMoves
     EXPECT_LE(Horizontal(w[0].startPoint, w.player->position()), 990.0f);
 }
 
+// With debug on, each placement marks its four ground samples with copies of tbob and draws the
+// ground's normal and the sunlight. The copies are kept per slot and moved: a long flight's
+// respawns must not pile up objects.
+TEST(WindThermalsTest, DebugMarksEachPlacementsGroundSamplesWithFourCopiesPerSlot) {
+    ThermalWorld w;
+    w.MakeTile({-10000.0f, 0.0f, -10000.0f}, {20000.0f, 400.0f, 20000.0f}, 0.0f);
+    SceneNode& bob = w.f.scene().CreateNode("Bob");
+    w.wind->debug = true;
+    w.wind->tbob = &bob;
+    w.wind->numOfThermals = 2;
+    w.wind->thermalRadMin = w.wind->thermalRadMax = 20;
+    w.Start();
+    const int afterStart = w.f.scene().nodeCount();
+    for (int hop = 1; hop <= 5; ++hop) {
+        w.player->SetPosition({3000.0f * static_cast<float>(hop), 100.0f, 0.0f});
+        w.wind->onFrame();
+        ASSERT_TRUE(w[0].active && w[1].active);
+    }
+    EXPECT_EQ(afterStart, w.f.scene().nodeCount());
+    int copies = 0;
+    w.f.scene().ForEachNode([&](SceneNode& n) {
+        if (n.name() != "Bob" || &n == &bob) return;
+        ++copies;
+        // On the ground a radius out along x or z from one of the two feet.
+        bool nearAFoot = false;
+        for (int i = 0; i < 2; ++i)
+            nearAFoot =
+                nearAFoot || std::fabs(Horizontal(n.position(), w[i].startPoint) - 20.0f) < 1e-2f;
+        EXPECT_TRUE(nearAFoot);
+        EXPECT_NEAR(0.0f, n.position().y, 1e-4f);
+    });
+    EXPECT_EQ(8, copies);
+}
+
 }  // namespace
 }  // namespace aloft
