@@ -212,5 +212,42 @@ TEST(WindMarkersTest, NoStreamsWhenTheyWereOffAtStartUp) {
     EXPECT_EQ(nullptr, w.Child("WS_0"));
 }
 
+// The default scene, started with every atmosphere switch stored on and 10 kn from 270 degrees:
+// the thermals are placed round the sailplane and lift, their markers show, and the streams are
+// made, shown and drift round the camera.
+TEST(WindMarkersTest, TheDefaultSceneShowsThermalsAndStreamsWhenTheStoredSettingsSaySo) {
+    test::SceneFixture f;
+    f.settings.SetInt("ShowThermals", 1);
+    f.settings.SetInt("Thermals", 1);
+    f.settings.SetInt("ShowWind", 1);
+    f.settings.SetFloat("WindSpd", 10.0f);
+    f.settings.SetFloat("WindDir", 270.0f);
+    f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/default.json");
+    f.Frames(2);
+    SceneNode* air = f.scene().FindPath("Atmosphere");
+    ASSERT_NE(nullptr, air);
+    Wind* wind = air->GetComponent<Wind>();
+    ASSERT_TRUE(wind->thermals);
+    ASSERT_EQ(static_cast<size_t>(wind->numOfThermals), wind->thermal().size());
+    int active = 0;
+    for (int i = 0; i < wind->numOfThermals; ++i) {
+        const Wind::Thermal& t = wind->thermal()[static_cast<size_t>(i)];
+        EXPECT_EQ(t.active, air->FindChild("TM_" + std::to_string(i))->activeSelf());
+        if (!t.active) continue;
+        ++active;
+        const Vec3 core = Wind::PointBetween(t.endPoint, t.startPoint, 0.2f);
+        EXPECT_GT(wind->GetWorldPosWind(core).y, 0.5f * t.strength) << "slot " << i;
+    }
+    EXPECT_GT(active, 0);
+
+    const Vec3 camera = f.scene().FindWithTag("MainCamera")->position();
+    for (int i = 0; i < wind->numOfWindStreams; ++i) {
+        SceneNode* stream = air->FindChild("WS_" + std::to_string(i));
+        ASSERT_NE(nullptr, stream) << i;
+        EXPECT_TRUE(stream->activeSelf());
+        EXPECT_LT(Vec3::Distance(stream->position(), camera), 200.0f);
+    }
+}
+
 }  // namespace
 }  // namespace aloft
