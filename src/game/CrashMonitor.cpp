@@ -109,7 +109,7 @@ void CrashMonitor::onPhysicsStep() {
     }
     const bool touching = sinceContact_ < kTouchingSeconds;
     // An aircraft that starts on the ground (a runway) has landed only once it has flown.
-    if (!touching) airborne_ = true;
+    if (!touching && speed > kFlyingAgainSpeed) airborne_ = true;
     if (state_ == FlightState::Flying) {
         restTime_ = touching && speed < restSpeed && airborne_ ? restTime_ + dt : 0.0f;
         if (restTime_ >= restSeconds) {

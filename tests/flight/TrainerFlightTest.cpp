@@ -103,8 +103,9 @@ TEST(TrainerFlightTest, LandsFromAnIdleGlide) {
     Airfield a;
     CrashMonitor* monitor = a.s->FindComponents<CrashMonitor>().front();
     a.throttle->SetValue(1.0f);
-    a.Fly(11.0f);
+    a.Fly(4.0f);  // rolling slowly, not yet off the ground
     EXPECT_EQ(CrashMonitor::FlightState::Flying, monitor->state()) << "not landed before flying";
+    a.Fly(7.0f);
     a.throttle->SetValue(-1.0f);
     for (int i = 0; i < 120 && monitor->state() == CrashMonitor::FlightState::Flying; ++i)
         a.Fly(1.0f);
