@@ -167,16 +167,18 @@ void Wind::BuildTerrainGrid() {
     }
     gridCols_ = static_cast<int>(count(hi.x - lo.x, gridCellX_));
     gridRows_ = static_cast<int>(count(hi.z - lo.z, gridCellZ_));
+    gridPerMetreX_ = 1.0f / gridCellX_;
+    gridPerMetreZ_ = 1.0f / gridCellZ_;
 
     // Each tile goes into every cell that its closed rectangle meets. floor is monotonic, so a
     // point anywhere on the rectangle falls in one of those cells; cells list tiles in order.
     auto cellRange = [&](int j, int& c0, int& c1, int& r0, int& r1) {
         auto col = [&](float x) {
-            return std::clamp(static_cast<int>(std::floor((x - lo.x) / gridCellX_)), 0,
+            return std::clamp(static_cast<int>(std::floor((x - lo.x) * gridPerMetreX_)), 0,
                               gridCols_ - 1);
         };
         auto row = [&](float z) {
-            return std::clamp(static_cast<int>(std::floor((z - lo.z) / gridCellZ_)), 0,
+            return std::clamp(static_cast<int>(std::floor((z - lo.z) * gridPerMetreZ_)), 0,
                               gridRows_ - 1);
         };
         c0 = col(terrainPosBL_[j].x);
@@ -207,8 +209,9 @@ void Wind::BuildTerrainGrid() {
 
 float Wind::SampleTerrainHeight(Vec3 pos) const {
     if (gridCols_ == 0) return 0.0f;
-    const float u = std::floor((pos.x - gridOrigin_.x) / gridCellX_),
-                v = std::floor((pos.z - gridOrigin_.z) / gridCellZ_);
+    // The cells' own formula, so that a point on a tile always lands in a cell that lists it.
+    const float u = std::floor((pos.x - gridOrigin_.x) * gridPerMetreX_),
+                v = std::floor((pos.z - gridOrigin_.z) * gridPerMetreZ_);
     // Also false for NaN: such a point lies on no tile.
     if (!(u >= 0.0f && u < static_cast<float>(gridCols_) && v >= 0.0f &&
           v < static_cast<float>(gridRows_)))
@@ -230,7 +233,8 @@ Vec3 Wind::PointBetween(Vec3 a, Vec3 b, float ratio) {
 void Wind::OnWorldShift(Vec3 shift) {
     for (Vec3& corner : terrainPosBL_) corner -= shift;
     for (Vec3& corner : terrainPosTR_) corner -= shift;
-    gridOrigin_ -= shift;
+    BuildTerrainGrid();  // afresh: shifted cell bounds could round differently from the tiles'
+    cloudBase -= shift.y;  // the thermals' tops are a world height
     for (size_t i = 0; i < thermal_.size(); ++i) {
         Thermal& t = thermal_[i];
         t.startPoint -= shift;

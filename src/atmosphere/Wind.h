@@ -42,6 +42,8 @@ class TrailRenderer;
 // - terrainContainer none: the active tiles of the whole scene. No tile: height 0 everywhere.
 // - Speeds and directions that are not finite are refused with a warning (the old value
 //   stays); a negative speed counts as 0.
+// - When a floating origin shifts the world, the tile rectangles, the thermal columns and the
+//   cloud base move with it, so the air stays where the ground is.
 class Wind : public Component, public WorldShiftListener {
 public:
     enum class SpdUnit : int32_t { ms = 0, kph = 1, knots = 2 };
@@ -121,8 +123,8 @@ public:
     void Starts();
 
     void onFrame() override;
-    // The world moved under a floating origin: the tiles' rectangles, the thermal columns and the
-    // streams' trails move with it, so the wind stays over the same ground.
+    // The world moved under a floating origin: the tiles' rectangles, the thermal columns, the
+    // cloud base and the streams' trails move with it, so the wind stays over the same ground.
     void OnWorldShift(Vec3 shift) override;
 
     // m/s at a world position: the terrain-following base wind plus the thermals' updraft.
@@ -178,7 +180,8 @@ private:
     // the tiles whose closed rectangle meets it. A lookup tests only its cell's few tiles, and
     // the first that holds the point in tile order is the one a search of all tiles would find.
     Vec3 gridOrigin_;
-    float gridCellX_ = 1.0f, gridCellZ_ = 1.0f;  // metres
+    float gridCellX_ = 1.0f, gridCellZ_ = 1.0f;          // metres
+    float gridPerMetreX_ = 1.0f, gridPerMetreZ_ = 1.0f;  // cells a metre
     int gridCols_ = 0, gridRows_ = 0;
     std::vector<int> gridCellStart_;  // gridCols x gridRows + 1 offsets into gridTiles_
     std::vector<int> gridTiles_;

@@ -214,6 +214,20 @@ TEST_F(WindTest, TileGridAgreesWithASearchOfEveryTileInOrder) {
     EXPECT_EQ(99.0f, w.SampleTerrainHeight({50010.0f, 0.0f, -69990.0f}));
 }
 
+TEST_F(WindTest, AWorldShiftMovesTheGroundTheWindSeesWithTheTiles) {
+    TerrainTile& a = MakeTile({0.0f, 0.0f, 0.0f}, {100.0f, 50.0f, 100.0f}, 10.0f, 0.2f);
+    TerrainTile& b = MakeTile({100.0f, 0.0f, 0.0f}, {100.0f, 50.0f, 100.0f}, 40.0f);
+    Wind& w = StartWind(5.0f);
+    const Vec3 p{60.0f, 60.0f, 30.0f}, shift{250.0f, 20.0f, -130.0f};
+    const float before = w.SampleTerrainHeight(p);
+    const Vec3 windBefore = w.GetWorldPosWind(p);
+    for (TerrainTile* t : {&a, &b}) t->node().Translate(-1.0f * shift);
+    w.OnWorldShift(shift);
+    EXPECT_FLOAT_EQ(before - shift.y, w.SampleTerrainHeight(p - shift));
+    test::ExpectNear(windBefore, w.GetWorldPosWind(p - shift), 1e-4f);
+    EXPECT_EQ(0.0f, w.SampleTerrainHeight({150.0f, 0.0f, 50.0f})) << "where the tile was";
+}
+
 TEST_F(WindTest, PointBetweenGivesTheFirstPointAtRatioOne) {
     const Vec3 a{10.0f, 0.0f, 0.0f}, b{0.0f, 4.0f, 0.0f};
     test::ExpectNear(a, Wind::PointBetween(a, b, 1.0f));
