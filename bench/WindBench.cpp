@@ -4,7 +4,8 @@
 // aerodynamic parts and 64 thermal slots over N equal 1 km tiles (2 x 2 or 20 x 20). The parts
 // sit 20 to 400 m above the ground at random within 1 km of the player at the centre, where the
 // thermals are placed; each part costs three height lookups and one pass over the thermals. The
-// `thermals` counter is the number of slots that hold a thermal. Target: < 0.3 ms a frame, and
+// `thermals` counter is the number of slots that hold a thermal; the ground round the centre,
+// where the parts and thermals are, is the same in both layouts. Target: < 0.3 ms a frame, and
 // the 400-tile figure within 20% of the 4-tile one (the tile lookup must not grow with tiles).
 
 #include <benchmark/benchmark.h>
@@ -44,7 +45,8 @@ void BM_WindPass(benchmark::State& state) {
             auto& tile = n.AddComponent<TerrainTile>();
             tile.size = {kTileMetres, 150.0f, kTileMetres};
             tile.resolution = 65;
-            tile.seed = i * side + j + 1;
+            // The same ground round the centre in both layouts, so the thermals land alike.
+            tile.seed = 1 + (i - side / 2 + 50) * 100 + (j - side / 2 + 50);
             tile.Build();
         }
     }
@@ -58,9 +60,11 @@ void BM_WindPass(benchmark::State& state) {
     wind.terrainContainer = &terrain;
     wind.player = &player;
     wind.sun = sun.GetComponent<Light>();
+    // 64 columns of 20 to 40 m radius in the square of 980 m round the player: room for all.
     wind.numOfThermals = 64;
-    wind.thermalRadMin = 50;
-    wind.thermalRadMax = 200;
+    wind.thermalRespawnRad = 1400;
+    wind.thermalRadMin = 20;
+    wind.thermalRadMax = 41;
     wind.testThermalCurve.AddKey(0.0f, 0.0f);
     wind.testThermalCurve.AddKey(1.0f, 1.0f);
     wind.testThermalCurveY.AddKey(0.0f, 1.0f);

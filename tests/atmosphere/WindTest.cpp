@@ -10,6 +10,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/render/DebugDraw.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneDump.h"
 #include "platform/terrain/TerrainTile.h"
@@ -226,6 +228,41 @@ TEST_F(WindTest, AWorldShiftMovesTheGroundTheWindSeesWithTheTiles) {
     EXPECT_FLOAT_EQ(before - shift.y, w.SampleTerrainHeight(p - shift));
     test::ExpectNear(windBefore, w.GetWorldPosWind(p - shift), 1e-4f);
     EXPECT_EQ(0.0f, w.SampleTerrainHeight({150.0f, 0.0f, 50.0f})) << "where the tile was";
+}
+
+TEST_F(WindTest, AWorldShiftCarriesTheThermalsAndTheirMarkers) {
+    TerrainTile& tile = MakeTile({-2000.0f, 0.0f, -2000.0f}, {4000.0f, 50.0f, 4000.0f}, 0.0f);
+    SceneNode& sun = f.scene().CreateNode("Sun");
+    sun.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});  // straight down: every spot faces it
+    SceneNode& player = f.scene().CreateNode("Player");
+    Wind& w = MakeWind();
+    w.sun = &sun.AddComponent<Light>();
+    w.player = &player;
+    w.windSpd = 4.0f;
+    w.windDir = {1.0f, 0.0f, 0.0f};
+    w.cloudBase = 1500.0f;
+    w.testThermalCurve.AddKey(0.0f, 0.0f);
+    w.testThermalCurve.AddKey(1.0f, 1.0f);
+    w.testThermalCurveY.AddKey(0.0f, 1.0f);
+    w.SetShowThermals(true);
+    w.SetThermals(true);
+    ASSERT_TRUE(w.thermal().at(0).active);
+    const Wind::Thermal before = w.thermal()[0];
+    const Vec3 inside = Wind::PointBetween(before.endPoint, before.startPoint, 0.3f);
+    const Vec3 lift = w.GetWorldPosWind(inside);
+    ASSERT_GT(lift.y, 0.0f);
+
+    const Vec3 shift{300.0f, -40.0f, 700.0f};
+    tile.node().Translate(-1.0f * shift);
+    player.Translate(-1.0f * shift);
+    w.OnWorldShift(shift);
+    test::ExpectNear(before.startPoint - shift, w.thermal()[0].startPoint, 1e-3f);
+    test::ExpectNear(before.endPoint - shift, w.thermal()[0].endPoint, 1e-3f);
+    EXPECT_FLOAT_EQ(1540.0f, w.cloudBase);
+    test::ExpectNear(lift, w.GetWorldPosWind(inside - shift), 1e-3f);
+    const auto* line = f.scene().Find("TM_0")->GetComponent<LineRenderer>();
+    test::ExpectNear(before.startPoint - shift, line->positions.at(0), 1e-3f);
+    test::ExpectNear(before.endPoint - shift, line->positions.at(1), 1e-3f);
 }
 
 TEST_F(WindTest, PointBetweenGivesTheFirstPointAtRatioOne) {

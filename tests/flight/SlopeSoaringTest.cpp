@@ -15,7 +15,8 @@ namespace aloft {
 namespace {
 
 // The sailplane in assets/scenes/ridge.json flown by the test pilot along the western face, 50 m
-// upwind of the crest, turning away from the ridge at each end, in a wind from 270 degrees.
+// upwind of the crest, turning away from the ridge at each end, in a stored wind from 270
+// degrees.
 struct RidgeFlight {
     float startHeight = 0.0f, endHeight = 0.0f;
     float lowestAboveGround = 1e9f;
@@ -27,12 +28,18 @@ struct RidgeFlight {
 RidgeFlight FlyTheRidge(float knots, float seconds) {
     const std::string root = ALOFT_SOURCE_DIR;
     test::SceneFixture f;
+    // The player's stored atmosphere: this wind, no thermals; the scene's SettingsManager
+    // restores it and starts the Wind.
+    f.settings.SetInt("ShowThermals", 0);
+    f.settings.SetInt("Thermals", 0);
+    f.settings.SetInt("ShowWind", 0);
+    f.settings.SetFloat("WindSpd", knots);
+    f.settings.SetFloat("WindDir", 270.0f);
     f.engine.LoadScene(root + "/assets/scenes/ridge.json");
     Scene& s = f.scene();
     Wind* wind = s.FindPath("Air")->GetComponent<Wind>();
-    wind->SetWindSpd(knots);
-    wind->SetWindDir(270.0f);
-    wind->SetThermals(false);
+    EXPECT_TRUE(wind->initComplete());
+    EXPECT_NEAR(knots / Wind::msToKnots, wind->windSpd, 1e-4f);
     SceneNode* fuselage = s.FindPath("Sailplane/Fuselage");
     const FluidEffector3* part = fuselage->GetComponent<FluidEffector3>();
     test::TestPilot pilot(*fuselage, *fuselage->GetComponent<RigidBody>(), f.input);
