@@ -10,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DebugDraw.h"
 #include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Reflection.h"
@@ -233,15 +234,19 @@ Vec3 Wind::PointBetween(Vec3 a, Vec3 b, float ratio) {
 void Wind::OnWorldShift(Vec3 shift) {
     for (Vec3& corner : terrainPosBL_) corner -= shift;
     for (Vec3& corner : terrainPosTR_) corner -= shift;
-    BuildTerrainGrid();  // afresh: shifted cell bounds could round differently from the tiles'
+    BuildTerrainGrid();    // afresh: shifted cell bounds could round differently from the tiles'
     cloudBase -= shift.y;  // the thermals' tops are a world height
-    for (size_t i = 0; i < thermal_.size(); ++i) {
-        Thermal& t = thermal_[i];
+    for (Thermal& t : thermal_) {
         t.startPoint -= shift;
         t.midPoint -= shift;
         t.endPoint -= shift;
-        PlaceThermalMarker(static_cast<int>(i));
     }
+    // The marker lines are in world space. Moved as they are: an inactive slot's marker keeps
+    // the line of its last thermal, not one from its failed candidate.
+    for (const Handle<SceneNode>& marker : thermalMarkers_)
+        if (LineRenderer* line = marker ? marker->GetComponent<LineRenderer>() : nullptr)
+            for (int k = 0; k < line->positionCount(); ++k)
+                line->SetPosition(k, line->positions[static_cast<size_t>(k)] - shift);
     for (const Handle<TrailRenderer>& trail : windTrail_)
         if (TrailRenderer* t = trail.get()) t->ShiftPositions(-shift);
 }
