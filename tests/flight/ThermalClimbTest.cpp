@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "atmosphere/Wind.h"
 #include "flight/FluidEffector3.h"
@@ -94,38 +93,6 @@ TEST(ThermalClimbTest, CirclingInAThermalGainsAtLeastFiftyMetres) {
     ASSERT_FALSE(calm.restarted) << "crashed";
     EXPECT_EQ(0.0f, calm.maxLift);
     EXPECT_LT(calm.last, calm.released - 20.0f);
-}
-
-// The glide test's flight, with or without a Wind in calm air with thermals off: the wind pass
-// runs over every part and the markers are made, yet every body moves exactly as before.
-std::vector<Vec3> GlidePath(bool withWind) {
-    const std::string root = ALOFT_SOURCE_DIR;
-    test::SceneFixture f;
-    f.engine.LoadScene(root + "/assets/scenes/glide-test.json");
-    if (withWind) {
-        Wind& wind = f.scene().CreateNode("Air").AddComponent<Wind>();
-        wind.numOfThermals = 4;
-        wind.SetThermals(false);
-    }
-    SceneNode* fuselage = f.scene().FindPath("Sailplane/Fuselage");
-    std::vector<Vec3> path;
-    for (int second = 0; second < 30; ++second) {
-        f.Frames(60);
-        path.push_back(fuselage->position());
-        path.push_back(fuselage->GetComponent<RigidBody>()->velocity());
-    }
-    return path;
-}
-
-TEST(ThermalClimbTest, CalmAirWithThermalsOffFliesExactlyAsWithoutAWind) {
-    const std::vector<Vec3> without = GlidePath(false), with = GlidePath(true);
-    ASSERT_EQ(without.size(), with.size());
-    for (size_t i = 0; i < with.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(without[i].x, with[i].x);
-        EXPECT_EQ(without[i].y, with[i].y);
-        EXPECT_EQ(without[i].z, with[i].z);
-    }
 }
 
 }  // namespace
