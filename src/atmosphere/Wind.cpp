@@ -113,6 +113,14 @@ void Wind::Starts() {
     InitThermals();
     InitWindStreams();
     initComplete_ = true;
+
+    // The telemetry's wind columns: the air at the watched object, as a part there would feel it.
+    for (int axis = 0; axis < 3; ++axis)
+        scene().telemetry().Add(std::string("wind_") + "xyz"[axis], *this,
+                                [this, axis](const SceneNode& watched) {
+                                    const Vec3 w = GetWorldPosWind(watched.position());
+                                    return axis == 0 ? w.x : axis == 1 ? w.y : w.z;
+                                });
 }
 
 void Wind::FindTerrains() {

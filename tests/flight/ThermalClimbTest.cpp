@@ -17,7 +17,7 @@ namespace {
 
 struct Climb {
     float released = 0.0f, highest = 0.0f, last = 0.0f;  // metres, world height
-    float maxLift = 0.0f;                                // m/s, the fuselage's wind
+    float maxLift = 0.0f;                                // m/s, wind_y in the telemetry
     float worstCoreDistance = 0.0f;  // metres from the core over the last minute
     float thermalRadius = 0.0f;
     bool restarted = false;
@@ -67,7 +67,8 @@ Climb CircleInTheThermal(bool thermalsOn, Vec3& core, float seconds) {
         }
         sample = Telemetry::Measure(s, *fuselage, &sample);
         out.highest = std::max(out.highest, sample.position.y);
-        out.maxLift = std::max(out.maxLift, part->wind.y);
+        out.maxLift = std::max(out.maxLift, sample.wind.y);
+        EXPECT_NEAR(part->wind.y, sample.wind.y, 0.2f);
         if (frame > frames - 60 * kFps)
             out.worstCoreDistance =
                 std::max(out.worstCoreDistance,
