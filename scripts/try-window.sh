@@ -8,7 +8,10 @@
 # thermals are placed. An F12 screenshot is saved after each step into OUTDIR (default:
 # try-window/), named in steps.txt. The program's own lines are printed at the end. Takes about
 # four minutes; with "wind" as the second argument only the wind part runs (under a minute).
-#   scripts/try-window.sh [OUTDIR] [wind]
+# With "hangglider" it flies assets/scenes/hangglider.json instead: off the hill top hands off,
+# a lean right into a turn and out again, the bar pushed out (slower) and pulled in (faster),
+# a turn left, hands off (about a minute).
+#   scripts/try-window.sh [OUTDIR] [wind | hangglider]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-try-window}" && cd "${1:-try-window}" && pwd)
@@ -21,8 +24,9 @@ cat > "$out/session.sh" <<SESSION
 #!/usr/bin/env bash
 set -u
 cd "$out"
-ALSOFT_DRIVERS=null "$aloft" --scene "$root/assets/scenes/default.json" --settings none \
-    --seconds \$([ "$part" = all ] && echo 240 || echo 40) > aloft.log 2>&1 &
+ALSOFT_DRIVERS=null "$aloft" --settings none \
+    --scene "$root/assets/scenes/\$([ "$part" = hangglider ] && echo hangglider || echo default).json" \
+    --seconds \$([ "$part" = all ] && echo 240 || echo 80) > aloft.log 2>&1 &
 pid=\$!
 win=\$(xdotool search --sync --name "Aloft" | head -1)
 xdotool windowfocus --sync "\$win" 2>/dev/null || true
@@ -40,6 +44,22 @@ shot() {  # shot NAME : a screenshot of the window as it is
     echo "\$1" >> steps.txt
     sleep 0.3
 }
+if [ "$part" = hangglider ]; then
+sleep 3
+step "off the hill top, hands off" 0.1
+step "right arrow held 4 s: leans right, banks and turns" 4 Right
+step "left arrow 1.5 s: rolls out" 1.5 Left
+step "up arrow held 4 s: bar pushed out, slower" 4 Up
+step "down arrow held 4 s: bar pulled in, faster" 4 Down
+sleep 15
+shot "15 s hands off"
+step "left arrow held 3 s: turns left" 3 Left
+sleep 15
+shot "15 s more"
+xdotool key Escape
+wait \$pid
+exit 0
+fi
 sleep 3
 if [ "$part" = all ]; then
 step "hands off" 0.1
