@@ -80,7 +80,7 @@ void WindSound::SetUPSFX() {
         source.SetSpatialBlend(kSpatialBlend);
         source.SetMinDistance(kMinDistance);
         source.SetMaxDistance(kMaxDistance);
-        source.Play();
+        if (clip) source.Play();  // a null entry (a scene's null) keeps its place, silent
         audioSource_.push_back(&source);
     }
 }
