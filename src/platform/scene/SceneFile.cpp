@@ -174,12 +174,7 @@ private:
         return root;
     }
 
-    SceneNode& BuildObject(const Json& desc, SceneNode* parent, LoadContext& ctx, int depth) {
-        if (!desc.is_object()) ctx.FailType("an object description", desc);
-        // Templates can fan out (ten of a template of ten of ...): stop at the path that passes.
-        if (scene_.nodeCount() >= Scene::kMaxNodes)
-            ctx.Fail("more than " + std::to_string(Scene::kMaxNodes) +
-                     " objects in the scene (templates that multiply?)");
+    static void CheckObjectKeys(const Json& desc, LoadContext& ctx) {
         static const char* kKeys[] = {"name",     "tag",      "layer",      "active",
                                       "position", "rotation", "scale",      "components",
                                       "children", "template", "description"};
@@ -194,6 +189,15 @@ private:
                     "components, children, template)");
             }
         }
+    }
+
+    SceneNode& BuildObject(const Json& desc, SceneNode* parent, LoadContext& ctx, int depth) {
+        if (!desc.is_object()) ctx.FailType("an object description", desc);
+        // Templates can fan out (ten of a template of ten of ...): stop at the path that passes.
+        if (scene_.nodeCount() >= Scene::kMaxNodes)
+            ctx.Fail("more than " + std::to_string(Scene::kMaxNodes) +
+                     " objects in the scene (templates that multiply?)");
+        CheckObjectKeys(desc, ctx);
 
         SceneNode* node;
         if (desc.contains("template")) {
@@ -216,7 +220,7 @@ private:
             node =
                 &scene_.CreateNode(desc.contains("name") ? ReadName(desc, ctx) : "Object", parent);
         }
-        ApplyObjectFields(*node, desc, ctx, depth);
+        ApplyObjectFields(*node, desc, ctx, depth, desc.contains("template"));
         return *node;
     }
 
@@ -249,7 +253,11 @@ private:
         return name;
     }
 
-    void ApplyObjectFields(SceneNode& node, const Json& desc, LoadContext& ctx, int depth) {
+    // `overriding`: the node came from a template and `desc` changes it: its component entries set
+    // fields on the template's components, and a child entry named like one of the template's
+    // children changes that child the same way.
+    void ApplyObjectFields(SceneNode& node, const Json& desc, LoadContext& ctx, int depth,
+                           bool overriding) {
         if (desc.contains("template") && desc.contains("name")) node.SetName(ReadName(desc, ctx));
         std::string tag;
         if (Read(desc, "tag", ctx, tag)) node.SetTag(tag);
@@ -277,18 +285,42 @@ private:
             std::vector<Component*> matched;
             for (size_t i = 0; i < list.size(); ++i) {
                 LoadContext::Scope si(ctx, i);
-                LoadComponent(node, list[i], ctx, desc.contains("template"), matched);
+                LoadComponent(node, list[i], ctx, overriding, matched);
             }
         }
         if (desc.contains("children")) {
             LoadContext::Scope s(ctx, "children");
             const Json& list = desc["children"];
             if (!list.is_array()) ctx.FailType("an array of objects", list);
+            const std::vector<SceneNode*> fromTemplate =
+                overriding ? node.children() : std::vector<SceneNode*>{};
+            std::vector<bool> changed(fromTemplate.size(), false);
             for (size_t i = 0; i < list.size(); ++i) {
                 LoadContext::Scope si(ctx, i);
+                if (SceneNode* same = TemplateChildNamed(fromTemplate, changed, list[i])) {
+                    CheckObjectKeys(list[i], ctx);
+                    ApplyObjectFields(*same, list[i], ctx, depth, true);
+                    continue;
+                }
                 BuildObject(list[i], &node, ctx, depth);
             }
         }
+    }
+
+    // The first template child not yet changed whose name the entry gives; none for an entry
+    // that names its own template (a new object) or no name.
+    static SceneNode* TemplateChildNamed(const std::vector<SceneNode*>& children,
+                                         std::vector<bool>& changed, const Json& entry) {
+        if (!entry.is_object() || entry.contains("template") || !entry.contains("name") ||
+            !entry["name"].is_string())
+            return nullptr;
+        const std::string& name = entry["name"].get_ref<const std::string&>();
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (changed[i] || children[i]->name() != name) continue;
+            changed[i] = true;
+            return children[i];
+        }
+        return nullptr;
     }
 
     void LoadComponent(SceneNode& node, const Json& entry, LoadContext& ctx, bool isInstance,

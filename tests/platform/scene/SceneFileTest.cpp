@@ -43,6 +43,12 @@ TEST(SceneFileTest, TemplatesFromFilesAndInlineWithOverrides) {
     EXPECT_EQ(Field(s.FindPath("Nest/Inner"), "Spawner", "prefab"),
               (Json{{"ref", "Nest/Inner/Hand"}}));
     EXPECT_FLOAT_EQ(s.FindPath("Right")->GetComponent<Spinner>()->degreesPerSecond, 10.0f);
+    // The template's child changed in place: one Hand, retagged, where the template put it.
+    const SceneNode* right = s.FindPath("Right");
+    ASSERT_EQ(1, right->childCount());
+    EXPECT_EQ("Palm", right->child(0)->tag());
+    EXPECT_EQ((Vec3{0, 1, 0}), right->child(0)->localPosition());
+    EXPECT_NE(nullptr, right->child(0)->GetComponent<HookRecorder>());
 
     // A template can also be built at run time.
     SceneNode& made = InstantiateTemplate(s, "arm");
