@@ -1,6 +1,8 @@
 #include "game/PanelToggle.h"
 
+#include "platform/devices/Input.h"
 #include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneNode.h"
 #include "platform/ui/Text.h"
 
@@ -23,6 +25,10 @@ bool PanelToggle::isOpen() const {
     return p && p->activeSelf();
 }
 
+void PanelToggle::onFrame() {
+    if (!key.empty() && scene().input().GetKeyDown(key)) Toggle();
+}
+
 void PanelToggle::Set(bool open) {
     if (SceneNode* p = panel.get()) p->SetActive(open);
     ShowLabel();
@@ -39,6 +45,7 @@ void PanelToggle::Reflect(Reflection<PanelToggle>& r) {
     ALOFT_FIELD(r, label);
     ALOFT_FIELD(r, closedText);
     ALOFT_FIELD(r, openText);
+    ALOFT_FIELD(r, key);
     ALOFT_OPERATION(r, Toggle);
     ALOFT_OPERATION(r, Show);
     ALOFT_OPERATION(r, Hide);
