@@ -330,6 +330,14 @@ TEST(WindPassTest, EveryAerodynamicPartGetsTheLocalWindEachFrame) {
           "terrainPosBL", "initComplete", "gradFacDenominator", "thermal", "windStream"})
         EXPECT_TRUE(dump.contains(key)) << key;
     EXPECT_EQ(1, dump["numOfTerrains"]);
+    // Telemetry's wind columns: the air at the watched object.
+    float wx = 0.0f, wy = 1.0f;
+    ASSERT_TRUE(s.telemetry().Read("wind_x", *s.FindPath("Sailplane/Fuselage"), wx));
+    EXPECT_NEAR(10.0f / 1.94f, wx, 1e-4f);
+    SceneNode& probe = s.CreateNode("Probe");
+    probe.SetPosition({0.0f, 50.0f, 0.0f});
+    ASSERT_TRUE(s.telemetry().Read("wind_y", probe, wy));
+    EXPECT_EQ(0.0f, wy);
     f.NewScene();
     test::ExpectNear(Vec3::Zero(), Wind::globalWind, 0.0f);  // every scene starts in still air
 }
