@@ -128,7 +128,9 @@ Vec3 Wind::ThermalUpdraft(Vec3 p) const {
     if (!thermals) return sum;
     for (const Thermal& t : thermal_) {
         if (!t.active) continue;
-        if (HorizontalDistance(p, t.midPoint) >= t.boundingRadius) continue;
+        // Squared, so the quick test that rejects most columns costs no square root.
+        const float dx = p.x - t.midPoint.x, dz = p.z - t.midPoint.z;
+        if (dx * dx + dz * dz >= t.boundingRadius * t.boundingRadius) continue;
         if (p.y < t.startPoint.y || p.y >= cloudBase) continue;
         const float f = (p.y - t.startPoint.y) / (cloudBase - t.startPoint.y);
         const Vec3 core = PointBetween(t.endPoint, t.startPoint, f);
