@@ -49,6 +49,12 @@ void HangglideControl::onFrame() {
     const float r = ReadInput(inputKey_Roll, rollChannel_);
     push_ = Vec3(lpRoll.Filter(r * gain_Roll), 0.0f, lpPitch.Filter(p * gain_Pitch));
     if (logPush) Log::Info(Str() << "(" << push_.x << ", " << push_.y << ", " << push_.z << ")");
+}
+
+// The push is a force in newtons, so it goes on in every physics step: added once a frame it
+// would pile up over the frames between two steps, or miss a step, and a 144 Hz display would
+// shift the pilot almost three times as hard as a 50 Hz one.
+void HangglideControl::onPhysicsStep() {
     RigidBody* body = pilot.get();
     RigidBody* frame = aFrame.get();
     if (!body || !frame) return;

@@ -14,10 +14,11 @@ namespace aloft {
 template <typename T>
 class Reflection;
 
-// Weight shift: every frame the pilot's body is pushed sideways (roll) and fore and aft (pitch)
-// in its own frame, and the A-frame gets the opposite push at the pilot's position, so the pair
-// moves the pilot against the glider without pushing the whole craft. The moved weight shifts
-// the centre of mass and the wing does the rest.
+// Weight shift: every frame the inputs are read and eased into a push; every physics step the
+// pilot's body is pushed by it sideways (roll) and fore and aft (pitch) in its own frame, and
+// the A-frame gets the opposite push at the pilot's position, so the pair moves the pilot
+// against the glider without pushing the whole craft. The moved weight shifts the centre of
+// mass and the wing does the rest.
 //
 // Inputs: the named input axes inputKey_Pitch and inputKey_Roll; an axis left empty reads the
 // channel named by channel_Pitch or channel_Roll through the InputManager instead (the phone's
@@ -44,6 +45,7 @@ public:
 
     void onStart() override;
     void onFrame() override;
+    void onPhysicsStep() override;
 
     Vec3 push() const { return push_; }  // N, the last local push (roll, 0, pitch)
 

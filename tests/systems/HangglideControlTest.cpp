@@ -15,7 +15,7 @@
 namespace aloft {
 namespace {
 
-constexpr float kStep = 0.02f;  // one frame per physics step, so a frame's push is all pending
+constexpr float kStep = 0.02f;  // one frame per physics step
 
 // A pilot body turned away from the world axes and an A-frame body beside it, in no gravity.
 struct HangRig : test::SceneFixture {
@@ -67,6 +67,7 @@ TEST(HangglideControlTest, PushEasesInAlongThePilotsAxesWithTheOppositeOnTheAFra
         const Vec3 local = c.pitch ? Vec3::Forward() : Vec3::Right();
         for (float expected : {20.0f, 38.0f, 54.2f}) {
             r.Frames(1, kStep);
+            r.control->onPhysicsStep();  // what the next step will push with
             const Vec3 world = r.pilotNode.rotation() * (local * (c.sign * expected));
             test::ExpectNear(local * (c.sign * expected), r.control->push(), 1e-3f);
             test::ExpectNear(world, r.pilot->pendingForce(), 1e-3f);
@@ -93,6 +94,23 @@ TEST(HangglideControlTest, PushMovesThePilotAgainstTheFrameWithoutMovingTheCraft
         r.pilot->velocity() * r.pilot->mass() + r.frame->velocity() * r.frame->mass();
     EXPECT_GT(Vec3::Dot(r.pilot->velocity(), r.pilotNode.right()), 0.1f);
     test::ExpectNear(Vec3{}, momentum, 1e-3f);
+}
+
+// The push is newtons whatever the frame rate: a held shift gives the pilot the same momentum
+// per second at 30, 60 and 144 frames a second (added once a frame it gave 0.6, 1.2 and 2.9
+// times as much).
+TEST(HangglideControlTest, PushIsTheSameAtAnyFrameRate) {
+    for (float fps : {30.0f, 60.0f, 144.0f}) {
+        SCOPED_TRACE(fps);
+        HangRig r;
+        r.control->gain_Roll = 50.0f;
+        r.Start();
+        r.Axis("HangRoll", 1.0f);
+        r.Frames(static_cast<int>(fps * 2.0f), 1.0f / fps);  // the filter settles
+        const Vec3 before = r.pilot->velocity();
+        r.Frames(static_cast<int>(fps), 1.0f / fps);
+        EXPECT_NEAR(50.0f / r.pilot->mass(), (r.pilot->velocity() - before).Length(), 0.5f);
+    }
 }
 
 // With no axis named, the channels are read (the phone's tilt); a channel text that names no
