@@ -99,7 +99,8 @@ void Wind::SetThermal(int i) {
     const float y0 = t.startPoint.y + thermalStartAGL;
     const Vec3 start(t.startPoint.x, y0, t.startPoint.z);
     // The column climbs at S and drifts with the wind: w / S metres sideways per metre up. A
-    // wind of 0 or less leaves it upright.
+    // wind of 0 or less leaves it upright. However light the wind, the thermal keeps its
+    // strength: a breeze of a tenth of S must not switch off a thermal that calm air keeps.
     const float w = std::max(windSpd, 0.0f);
     const float drift = S > 0.0f ? w / S : 0.0f;
     t.strength = S;
