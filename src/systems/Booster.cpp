@@ -9,6 +9,12 @@
 
 namespace aloft {
 
+// A power plant with nothing to push is an authoring fault, told at load.
+void Booster::onLoad() {
+    if (!node().GetComponentInParent<RigidBody>())
+        FailLoad("", "needs a RigidBody on its node or an ancestor");
+}
+
 void Booster::onStart() {
     rb = node().GetComponentInParent<RigidBody>();
     SetUPSFX();

@@ -20,6 +20,7 @@ class RigidBody;
 // cube of the smoothed throttle and a curve over the body's speed over ground (0.9 at rest,
 // full at half the doubled thrustVel_Max, none at it); the wind plays no part. Cross-fades a
 // bank of sounds by throttle, synthesised (a roar) when none is authored and sfx_Synth is on.
+// No RigidBody on the node or an ancestor is a load error.
 class Booster : public Component {
 public:
     static constexpr float lpGain1 = 0.99f;
@@ -40,6 +41,7 @@ public:
     int numSFX = 0;
     bool sfx_Synth = true;  // no clips authored: synthesise a bank
 
+    void onLoad() override;
     void onStart() override;
     void onPhysicsStep() override;
     void onFrame() override;

@@ -19,6 +19,12 @@ constexpr Color kThrustLine{0.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kSpinPerFrame = -100.0f;  // degrees at full smoothed throttle
 }  // namespace
 
+// A power plant with nothing to push is an authoring fault, told at load.
+void SimplePropEngine::onLoad() {
+    if (!node().GetComponentInParent<RigidBody>())
+        FailLoad("", "needs a RigidBody on its node or an ancestor");
+}
+
 void SimplePropEngine::onStart() {
     rb = node().GetComponentInParent<RigidBody>();
     fe = node().GetComponentInParent<FluidEffector3>();

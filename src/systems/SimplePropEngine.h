@@ -28,6 +28,8 @@ class SceneNode;
 // - The spin waits while the game is paused; otherwise it is the per-frame step of
 //   -100 x throttle degrees.
 // - The thrust's debug line is one metre long at thrustForce_Max.
+// - No RigidBody on the node or an ancestor is a load error; without a FluidEffector3 there the
+//   airspeed is taken in still air.
 class SimplePropEngine : public Component {
 public:
     static constexpr float lpGain1 = 0.99f;        // weight of the previous smoothed throttle
@@ -48,6 +50,7 @@ public:
     float inputAI = 0.0f;   // throttle 0..1 with useAIInput (not clamped)
     bool sfx_Synth = true;  // no clips authored: synthesise a propeller bank
 
+    void onLoad() override;
     void onStart() override;
     void onPhysicsStep() override;
     void onFrame() override;

@@ -7,6 +7,7 @@
 #include "input/InputManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/LoadError.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
 #include "tests/support/Approx.h"
@@ -108,6 +109,27 @@ TEST(BoosterTest, CrossFadeLoudnessGrowsWithThrottleSquared) {
     BoosterRig synth;
     synth.Start();
     EXPECT_EQ(4, synth.booster->numSFX);
+}
+
+// Both power plants refuse to load with nothing to push, naming the file and the object.
+TEST(BoosterTest, APowerPlantWithoutABodyIsALoadError) {
+    for (const char* type : {"Booster", "SimplePropEngine"}) {
+        test::SceneFixture f;
+        f.LoadText(std::string(R"({"objects": [{"name": "Rocket", "children": [{"name": "Nozzle",
+            "components": [{"type": ")") +
+                       type + R"("}]}]}]})",
+                   "rocket.json");
+        try {
+            f.Start();
+            ADD_FAILURE() << type << ": no error";
+        } catch (const LoadError& err) {
+            EXPECT_EQ("rocket.json", err.file()) << type;
+            EXPECT_NE(std::string::npos, err.message().find(std::string(type) +
+                                                            " on 'Rocket/Nozzle': needs a "
+                                                            "RigidBody on its node or an ancestor"))
+                << err.message();
+        }
+    }
 }
 
 }  // namespace
