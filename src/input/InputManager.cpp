@@ -75,6 +75,16 @@ void InputManager::RudderSliderInput(float input) {
     mobileInputs[3] = input;
 }
 
+// Channels 5 and 6 have no phone control of their own: a scene that needs one (a winch) binds
+// a slider to these.
+void InputManager::Channel5SliderInput(float input) {
+    mobileInputs[4] = input;
+}
+
+void InputManager::Channel6SliderInput(float input) {
+    mobileInputs[5] = input;
+}
+
 void InputManager::SetTiltSens(float f) {
     if (Text* label = tiltSensText.get()) label->text = FormatNumber(f, kPercentPattern);
     mobileInputSensitivity = std::clamp(f, 0.0f, 1.0f) * static_cast<float>(maxSense);
@@ -171,6 +181,8 @@ void InputManager::Reflect(Reflection<InputManager>& r) {
     ALOFT_FIELD(r, mobileInputOffset_X);
     ALOFT_FIELD(r, mobileInputOffset_Z);
     ALOFT_OPERATION(r, ThrottleSliderInput);
+    ALOFT_OPERATION(r, Channel5SliderInput);
+    ALOFT_OPERATION(r, Channel6SliderInput);
     ALOFT_OPERATION(r, RudderSliderInput);
     ALOFT_OPERATION(r, SetTiltSens);
     ALOFT_OPERATION(r, CalibrateMobileInput);

@@ -63,6 +63,8 @@ public:
     // Bound to UI controls.
     void ThrottleSliderInput(float input);
     void RudderSliderInput(float input);
+    void Channel5SliderInput(float input);
+    void Channel6SliderInput(float input);
     void SetTiltSens(float f);
     void CalibrateMobileInput();
 

@@ -1,5 +1,6 @@
 #include "systems/Rope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -68,9 +69,10 @@ void Rope::onStart() {
         auto& rb = seg.AddComponent<RigidBody>();
         rb.SetMass(segmentMass);
         rb.SetDrag(kSegmentDrag);
+        rb.SetMaxAngularVelocity(kSegmentMaxSpin);
         ropeMass += segmentMass;
         auto& capsule = seg.AddComponent<CapsuleCollider>();
-        capsule.radius = diameter / 2.0f;
+        capsule.radius = std::max(diameter / 2.0f, kMinColliderRadius);
         capsule.height = res;
         capsule.direction = 2;
         segments.push_back(&seg);

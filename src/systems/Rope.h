@@ -22,6 +22,12 @@ public:
     static constexpr float kJointSpring = 10000.0f;  // N/m between neighbouring segments
     static constexpr float kJointDamper = 100.0f;    // N per m/s
     static constexpr float kSegmentDrag = 0.3f;      // 1/s
+    // A thin line's colliders are made at least this thick (metres of radius): a millimetre
+    // capsule falls through the ground in one step and the chain tears apart on the way back.
+    static constexpr float kMinColliderRadius = 0.05f;
+    // rad/s. A thin segment rolling on the ground spins fast about its length, and a body's
+    // spin limit, once reached, lets its joints go: the usual 7 rad/s would tear the line.
+    static constexpr float kSegmentMaxSpin = 1000.0f;
 
     Handle<RigidBody> anchor_A;  // fastened to Seg_0's front end; none leaves it free
     Handle<RigidBody> anchor_B;  // fastened to the last segment's rear end; none leaves it free

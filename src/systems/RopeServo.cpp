@@ -28,6 +28,9 @@ void RopeServo::onStart() {
     rope->damper = damp * static_cast<float>(spring);
     rope->spring = static_cast<float>(spring);
     rope->minDistance = minDist;
+    // The physics steps of the first frame come before its onFrame: without this they would
+    // pull the line to whatever length the joint was authored with.
+    rope->maxDistance = static_cast<float>(offset) + maxDist * lpInput;
 }
 
 void RopeServo::onFrame() {

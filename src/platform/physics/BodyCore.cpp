@@ -204,6 +204,10 @@ void BodyCore::Rebuild(btDiscreteDynamicsWorld& world) {
     }
     ApplyMassProperties();
     body_->setCenterOfMassTransform(TargetFromNode());
+    // Bullet keeps a kinematic body's previous transform here and reads its velocity from the
+    // difference: left at the origin, a body placed 300 m away would move at 15 km/s in its
+    // first step, and drag its joints and contacts along.
+    body_->setInterpolationWorldTransform(body_->getWorldTransform());
     if (!rb.isKinematic()) {
         if (keepMaterial) velocity += spin.cross(body_->getCenterOfMassPosition() - oldCom);
         body_->setLinearVelocity(velocity);

@@ -194,6 +194,10 @@ void SpringJoint::Make(WorldCore&) {
     m.connectedAnchor = connectedAnchor;
     made().constraint = std::make_unique<SpringRows>(
         made().a->body(), b ? made().b->body() : btTypedConstraint::getFixedBody());
+    // A rope is a chain of these between light segments, and a chain takes many sweeps of the
+    // solver to settle: at the usual 10 a 30-segment line under a 20 N pull opened its joints
+    // by 10 to 30 cm.
+    made().constraint->setOverrideNumSolverIterations(kSolverIterations);
     m.Seat();
 }
 

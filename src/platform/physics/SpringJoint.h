@@ -15,6 +15,7 @@ namespace aloft {
 // the two points together in every direction. The two bodies do not collide with each other.
 class SpringJoint : public Joint {
 public:
+    static constexpr int kSolverIterations = 40;
     Vec3 anchor;  // this node's local frame (metres, no scale)
     // When set, the connected anchor is placed where the anchor lies when the joint is made.
     bool autoConfigureConnectedAnchor = true;

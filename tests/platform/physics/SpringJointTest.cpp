@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -117,6 +119,34 @@ TEST(SpringJointTest, StiffWinchHoldsAndReelsIn) {
     r.Steps(100);
     EXPECT_NEAR(-1.0f, load.node().position().y, 0.001f);
     EXPECT_LT(load.velocity().Length(), 0.01f);
+}
+
+// A winch fixed far from the origin as a kinematic body: its line holds the load still from
+// the first step (a kinematic body made away from the origin once moved, for Bullet, at the
+// speed of the jump from the origin in its first step, and flung the load at 15 km/s).
+TEST(SpringJointTest, KinematicWinchFarFromTheOriginHoldsFromTheStart) {
+    Rig r;
+    RigidBody& load = r.Ball("Load", {0, 0, 150}, 0.02f);
+    load.SetUseGravity(false);
+    SceneNode& winchNode = r.s->CreateNode("Winch");
+    winchNode.SetPosition({0, 0, 300});
+    auto& winch = winchNode.AddComponent<RigidBody>();
+    winch.SetIsKinematic(true);
+    auto& line = winchNode.AddComponent<SpringJoint>();
+    line.connectedBody = &load;
+    line.autoConfigureConnectedAnchor = false;
+    line.connectedAnchor = Vec3{};
+    line.spring = 500000.0f;
+    line.damper = 5.0f;
+    line.maxDistance = 149.99f;
+    r.Start();
+    float fastest = 0.0f;
+    for (int i = 0; i < 50; ++i) {
+        r.Steps(1);
+        fastest = std::max(fastest, load.velocity().Length());
+    }
+    EXPECT_LT(fastest, 1.0f);
+    EXPECT_NEAR(150.0f, load.node().position().z, 1.0f);
 }
 
 TEST(SpringJointTest, ConnectedAnchorIsWhereTheAnchorLayWhenMade) {
