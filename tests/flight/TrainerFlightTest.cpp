@@ -8,6 +8,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Slider.h"
 #include "systems/SimplePropEngine.h"
+#include "tests/support/Angles.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
@@ -110,6 +111,25 @@ TEST(TrainerFlightTest, LandsFromAnIdleGlide) {
     for (int i = 0; i < 120 && monitor->state() == CrashMonitor::FlightState::Flying; ++i)
         a.Fly(1.0f);
     EXPECT_EQ(CrashMonitor::FlightState::Landed, monitor->state()) << monitor->crashCause();
+}
+
+// Cruising at half throttle, a held roll tilt (a third of a g: 3.9 degrees of aileron at the
+// default sensitivity) banks it towards the tilt, each way: the ailerons roll it.
+TEST(TrainerFlightTest, AileronsRollItBothWays) {
+    for (float tilt : {0.26f, -0.26f}) {
+        Airfield a;
+        a.throttle->SetValue(1.0f);
+        a.Fly(20.0f);
+        a.throttle->SetValue(0.0f);
+        a.Fly(10.0f);
+        const float before = test::Wrap180(a.fuselage->eulerAngles().z);
+        a.input.SetAcceleration({tilt, -1.0f, 0.0f});
+        a.Fly(1.5f);
+        a.input.SetAcceleration(Input::kRestingAcceleration);
+        const float bank = test::Wrap180(a.fuselage->eulerAngles().z) - before;
+        // Bank angle is positive to the left (the left-handed roll about forward).
+        EXPECT_GT(-bank * (tilt > 0 ? 1.0f : -1.0f), 10.0f) << "tilt " << tilt << ", bank " << bank;
+    }
 }
 
 }  // namespace
