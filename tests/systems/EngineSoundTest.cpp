@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,23 +44,13 @@ double Fundamental(const std::vector<float>& s, int rate, double minHz, double m
 TEST(EngineSoundTest, LoudnessAndPitchRiseWithThrottle) {
     const fs::path dir = fs::temp_directory_path() / ("aloft-engine-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const fs::path timeline = dir / "sweep.json", wav = dir / "sweep.wav";
-    // The throttle slider held at four settings, 8 s each (the engine's smoothing settles
-    // within about 6 s): idle, a third, two thirds, full.
-    const float settings[] = {-1.0f, -0.33f, 0.33f, 1.0f};
-    {
-        std::ofstream out(timeline);
-        out << R"({"events": [)";
-        for (int i = 0; i < 4; ++i)
-            out << (i ? "," : "") << R"({"time": )" << 8 * i
-                << R"(, "set": "HUD/Throttle", "component": "Slider", "field": "value", "value": )"
-                << settings[i] << "}";
-        out << "]}";
-    }
-    const std::string cmd = std::string("cd '") + ALOFT_SOURCE_DIR + "' && '" + ALOFT_BINARY +
-                            "' --headless --settings none --scene assets/scenes/airfield.json" +
-                            " --seconds 32 --input '" + timeline.string() + "' --audio-out '" +
-                            wav.string() + "' > /dev/null";
+    const fs::path wav = dir / "sweep.wav";
+    // The throttle slider held at idle, a third, two thirds and full, 8 s each.
+    const std::string cmd =
+        std::string("cd '") + ALOFT_SOURCE_DIR + "' && '" + ALOFT_BINARY +
+        "' --headless --settings none --scene assets/scenes/airfield.json" +
+        " --seconds 32 --input assets/timelines/throttle-sweep.json --audio-out '" + wav.string() +
+        "' > /dev/null";
     ASSERT_EQ(0, std::system(cmd.c_str()));
     const WavFile::Data data = WavFile::Read(wav.string());
     fs::remove_all(dir);
