@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "atmosphere/Wind.h"
 #include "flight/FluidEffector3.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
+#include "platform/settings/SettingsStore.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TestPilot.h"
 
@@ -25,11 +27,24 @@ struct RidgeFlight {
     bool restarted = false;  // crashed, and the scene was loaded again
 };
 
+// The settings file shipped for the ridge, read from a copy (a store writes its file back).
+float ShippedWindKnots() {
+    const std::string copy = ::testing::TempDir() + "ridge-wind.json";
+    std::filesystem::copy_file(std::string(ALOFT_SOURCE_DIR) + "/assets/settings/ridge-wind.json",
+                               copy, std::filesystem::copy_options::overwrite_existing);
+    SettingsStore shipped(copy);
+    EXPECT_TRUE(shipped.HasKey("ShowThermals")) << "or it would count as a first run";
+    EXPECT_EQ(0, shipped.GetInt("Thermals"));
+    EXPECT_EQ(270.0f, shipped.GetFloat("WindDir"));
+    std::filesystem::remove(copy);
+    return shipped.GetFloat("WindSpd");
+}
+
 RidgeFlight FlyTheRidge(float knots, float seconds) {
     const std::string root = ALOFT_SOURCE_DIR;
     test::SceneFixture f;
-    // The player's stored atmosphere: this wind, no thermals; the scene's SettingsManager
-    // restores it and starts the Wind.
+    // The player's stored atmosphere: this wind from 270 degrees, no thermals; the scene's
+    // SettingsManager restores it and starts the Wind.
     f.settings.SetInt("ShowThermals", 0);
     f.settings.SetInt("Thermals", 0);
     f.settings.SetInt("ShowWind", 0);
@@ -67,11 +82,14 @@ RidgeFlight FlyTheRidge(float knots, float seconds) {
     return out;
 }
 
-// With 10 kn blowing onto the face the sailplane soars for ten minutes, beating from one end of
-// the crest to the other, and ends no lower than it was launched. The same pilot in still air
-// sinks as any glide does, so the height comes from the slope's lift, not from the flying.
+// With the shipped settings file's 10 kn blowing onto the face the sailplane soars for ten minutes,
+// beating from one end of the crest to the other, and ends no lower than it was launched. The same
+// pilot in still air sinks as any glide does, so the height comes from the slope's lift, not from
+// the flying.
 TEST(SlopeSoaringTest, BeatsAlongTheRidgeForTenMinutesWithoutLosingHeight) {
-    const RidgeFlight soaring = FlyTheRidge(10.0f, 600.0f);
+    const float knots = ShippedWindKnots();
+    EXPECT_EQ(10.0f, knots);
+    const RidgeFlight soaring = FlyTheRidge(knots, 600.0f);
     ASSERT_FALSE(soaring.restarted) << "crashed";
     EXPECT_GE(soaring.endHeight, soaring.startHeight);
     EXPECT_GE(soaring.legs, 10);
