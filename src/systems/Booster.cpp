@@ -55,7 +55,7 @@ void Booster::Reflect(Reflection<Booster>& r) {
     ALOFT_FIELD(r, inputChannel).Range(1, 6);
     ALOFT_FIELD(r, inputKey);
     ALOFT_FIELD(r, thrustForce_Max);
-    ALOFT_FIELD(r, thrustVel_Max);
+    ALOFT_FIELD(r, thrustVel_Max).Range(0.001, 1e5);  // m/s; 0 would divide by zero
     ALOFT_COMPUTED(r, thrustVsRPMCurve);
     ALOFT_COMPUTED(r, thrustVsVelocityCurve);
     ALOFT_COMPUTED(r, rb);

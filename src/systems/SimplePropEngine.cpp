@@ -73,7 +73,7 @@ void SimplePropEngine::Reflect(Reflection<SimplePropEngine>& r) {
     ALOFT_COMPUTED(r, spinner);
     ALOFT_FIELD(r, inputChannel).Range(1, 6);
     ALOFT_FIELD(r, thrustForce_Max);
-    ALOFT_FIELD(r, thrustVel_Max);
+    ALOFT_FIELD(r, thrustVel_Max).Range(0.001, 1e5);  // m/s; 0 would divide by zero
     ALOFT_COMPUTED(r, thrustVsVelocityCurve);
     ALOFT_FIELD(r, sfx_Thrust);
     ALOFT_COMPUTED(r, audioSource);

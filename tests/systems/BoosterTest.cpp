@@ -111,6 +111,22 @@ TEST(BoosterTest, CrossFadeLoudnessGrowsWithThrottleSquared) {
     EXPECT_EQ(4, synth.booster->numSFX);
 }
 
+// A speed scale of 0 would divide by zero: both refuse it where the file sets it.
+TEST(BoosterTest, ASpeedScaleOfZeroIsRefusedAtLoad) {
+    for (const char* type : {"Booster", "SimplePropEngine"}) {
+        test::SceneFixture f;
+        try {
+            f.LoadText(std::string(R"({"objects": [{"name": "Rocket", "components": [
+                {"type": "RigidBody"}, {"type": ")") +
+                           type + R"(", "thrustVel_Max": 0}]}]})",
+                       "rocket.json");
+            ADD_FAILURE() << type << ": no error";
+        } catch (const LoadError& err) {
+            EXPECT_NE(std::string::npos, err.message().find("thrustVel_Max")) << err.message();
+        }
+    }
+}
+
 // Both power plants refuse to load with nothing to push, naming the file and the object.
 TEST(BoosterTest, APowerPlantWithoutABodyIsALoadError) {
     for (const char* type : {"Booster", "SimplePropEngine"}) {
