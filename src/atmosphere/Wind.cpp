@@ -318,7 +318,8 @@ void Wind::Reflect(Reflection<Wind>& r) {
     ALOFT_FIELD(r, windDir);
     ALOFT_FIELD(r, windSpd);
     ALOFT_FIELD(r, speedUnits);
-    ALOFT_FIELD(r, frontTPGain).Range(0.0, 1000.0);
+    // 0 would put both sample points on the part itself, and so give no wind at all.
+    ALOFT_FIELD(r, frontTPGain).Range(0.001, 1000.0);
     ALOFT_FIELD(r, windGradCoeff).Range(1e-6, 1e6);
     ALOFT_FIELD(r, debug);
     ALOFT_FIELD(r, tbob);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flight/FluidEffector3.h"
+#include "platform/core/LoadError.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/render/DebugDraw.h"
@@ -263,6 +264,26 @@ TEST_F(WindTest, AWorldShiftCarriesTheThermalsAndTheirMarkers) {
     const auto* line = f.scene().Find("TM_0")->GetComponent<LineRenderer>();
     test::ExpectNear(before.startPoint - shift, line->positions.at(0), 1e-3f);
     test::ExpectNear(before.endPoint - shift, line->positions.at(1), 1e-3f);
+}
+
+TEST(WindLoadTest, SettingsThatWouldLeaveNoWindOrDivideByZeroAreRefusedWithTheirPath) {
+    for (const char* field : {R"("frontTPGain": 0)", R"("windGradCoeff": 0)",
+                              R"("windGradCoeff": -0.1)", R"("numOfThermals": -1)"}) {
+        SCOPED_TRACE(field);
+        test::SceneFixture f;
+        try {
+            f.LoadText(
+                std::string(R"({"objects": [{"name": "Air", "components": [{"type": "Wind", )") +
+                field + "}]}]}");
+            ADD_FAILURE() << "loaded";
+        } catch (const LoadError& e) {
+            const std::string name =
+                std::string(field).substr(1, std::string(field).find('"', 1) - 1);
+            EXPECT_NE(std::string(e.what()).find("/objects/0/components/0/" + name),
+                      std::string::npos)
+                << e.what();
+        }
+    }
 }
 
 TEST_F(WindTest, PointBetweenGivesTheFirstPointAtRatioOne) {
