@@ -13,6 +13,7 @@
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneNode.h"
+#include "systems/EngineSound.h"
 
 namespace aloft {
 
@@ -59,18 +60,7 @@ void SimpleMotor::SetUPSFX() {
     if (!playSFX) return;
     if (sfx_Thrust.empty()) sfx_Thrust = SynthesisedBank();
     numSFX = static_cast<int>(sfx_Thrust.size());
-    for (const auto& clip : sfx_Thrust) {
-        auto& source = node().AddComponent<AudioSource>();
-        source.clip = clip;
-        source.loop = true;
-        source.playOnAwake = false;
-        source.SetVolume(0.0f);
-        source.SetSpatialBlend(1.0f);
-        source.SetMinDistance(60.0f);
-        source.SetMaxDistance(5000.0f);
-        source.Play();
-        audioSource.push_back(&source);
-    }
+    audioSource = EngineSound::MakeSources(node(), sfx_Thrust);
 }
 
 void SimpleMotor::SetCurves() {
