@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "input/SwipeArea.h"
+#include "instruments/FlightInfo.h"
 #include "platform/core/Log.h"
 #include "platform/devices/Input.h"
 #include "platform/physics/RigidBody.h"
@@ -50,8 +51,8 @@ ALOFT_SHARED_STATIC(CamControlTargetRB, CamControl::targetRB, "CamControl::onLoa
 void CamControl::onLoad() {
     lp_PilotDir_.Initialize(kPilotDirCoeff, Vec3::Zero());
     FindTarget();
+    if (FlightInfo* panel = fInfo.get()) panel->rbObj = targetRB;
     MiniMap::target = targetNode_;
-    // The panel takes the same body (FlightInfo::rbObj) once it is on the scene.
     SettingsStore& store = scene().settings();
     if (store.HasKey(cam_Key)) {
         cam_ = store.GetInt(cam_Key);
@@ -266,6 +267,7 @@ float CamControl::GroundHeight(Vec3 at) const {
 void CamControl::Reflect(Reflection<CamControl>& r) {
     ALOFT_FIELD(r, findAI);
     ALOFT_FIELD(r, fpvCam);
+    ALOFT_FIELD(r, fInfo);
     ALOFT_FIELD(r, autoTarget);
     ALOFT_FIELD(r, offset);
     ALOFT_FIELD(r, viewDist);

@@ -13,6 +13,7 @@ namespace aloft {
 template <typename T>
 class Reflection;
 class Camera;
+class FlightInfo;
 class RigidBody;
 class SceneNode;
 class Text;
@@ -34,6 +35,7 @@ public:
 
     bool findAI = false;    // watch the first AI aircraft instead of the player's
     Handle<Camera> fpvCam;  // a second camera, switched off at every view change
+    Handle<FlightInfo> fInfo;  // the panel that is handed the watched body; none: no panel
     // The watched body, shared by every rig; a reload's destroyed body reads as none.
     static Handle<RigidBody> targetRB;
     bool autoTarget = true;         // search in onLoad even when a target is set

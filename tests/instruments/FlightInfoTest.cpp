@@ -81,6 +81,17 @@ TEST(FlightInfoTest, TakesThePlayersAircraftWhenNoRigHandsItOne) {
     EXPECT_EQ(p.info->rbObj.get(), p.body);
 }
 
+TEST(FlightInfoTest, TheCameraRigHandsItTheWatchedBody) {
+    test::UiFixture f;
+    f.LoadUi(R"({"name": "Panel", "components": [{"type": "RectTransform"}, {"type": "FlightInfo"}]})",
+             std::string(kGlider) + R"(,
+        {"name": "Intruder", "tag": "Aircraft_AI", "components": [{"type": "RigidBody", "useGravity": false}]},
+        {"name": "Camera", "components": [{"type": "Camera"},
+          {"type": "CamControl", "findAI": true, "fInfo": "HUD/Panel"}]})");
+    EXPECT_EQ(f.Get<FlightInfo>("HUD/Panel").rbObj.get(), f.Node("Intruder").GetComponent<RigidBody>())
+        << "the rig's choice, not the player the panel would have taken";
+}
+
 TEST(FlightInfoTest, ASteadyClimbOrSinkFillsOneBarAndShowsTheSignedSpeed) {
     struct Case {
         float vy;
