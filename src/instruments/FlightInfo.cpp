@@ -23,6 +23,7 @@ namespace {
 
 constexpr float kVSpdCoeff = 0.8f;  // smoothing of the vertical speed, per frame
 constexpr float kStandardGravity = 9.81f;
+constexpr float kCalmWind = 0.01f;  // m/s of base wind below which the wind arrow is hidden
 
 void SetRotationZ(RectTransform* rect, float degrees) {
     if (rect) rect->node().SetLocalEulerAngles({0.0f, 0.0f, degrees});
@@ -91,7 +92,12 @@ void FlightInfo::onFrame() {
         SetRotationZ(compBase.get(), h);
     else
         SetRotationZ(needle.get(), -h);
-    SetRotationZ(arrow_Wind.get(), VectorToRot(wH, vRefWind));
+    if (RectTransform* arrow = arrow_Wind.get()) {
+        SetRotationZ(arrow, VectorToRot(wH, vRefWind));
+        // In calm air an arrow at rest would still point somewhere: it is hidden instead.
+        const bool blowing = wH.Length() > kCalmWind;
+        if (arrow->node().activeSelf() != blowing) arrow->node().SetActive(blowing);
+    }
 
     vSpd_ = lpVSpd_.Filter(v.y);
     const float full = vSpdMax != 0 ? static_cast<float>(vSpdMax) : 1.0f;

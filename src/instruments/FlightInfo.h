@@ -20,9 +20,9 @@ class Wind;
 
 // The flight information panel of the watched aircraft `rbObj`: every frame a compass (the
 // card turns with `rotateBase`, otherwise the needle on a north-up card), a wind arrow along
-// the base wind on a north-up frame, the climb and sink bars, and, at most ten times a second,
-// the smoothed vertical speed ("+2.5"), the height ("215") and the airspeed in km/h ("90").
-// North is world +z, east +x.
+// the base wind on a north-up frame (hidden in calm air), the climb and sink bars, and, at most ten
+// times a second, the smoothed vertical speed ("+2.5"), the height ("215") and the airspeed in km/h
+// ("90"). North is world +z, east +x.
 //
 // It also feeds its five dials every frame, each in the units the dial is authored in: airspeed
 // through the air and vertical speed in the dial's `spdunits`, height above the ground in

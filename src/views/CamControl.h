@@ -33,8 +33,8 @@ public:
         2.0f;  // m/s below which the follow view stops turning
     static constexpr const char* cam_Key = "Cam";
 
-    bool findAI = false;    // watch the first AI aircraft instead of the player's
-    Handle<Camera> fpvCam;  // a second camera, switched off at every view change
+    bool findAI = false;       // watch the first AI aircraft instead of the player's
+    Handle<Camera> fpvCam;     // a second camera, switched off at every view change
     Handle<FlightInfo> fInfo;  // the panel that is handed the watched body; none: no panel
     // The watched body, shared by every rig; a reload's destroyed body reads as none.
     static Handle<RigidBody> targetRB;

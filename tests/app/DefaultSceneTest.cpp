@@ -19,9 +19,13 @@
 #include "input/RudderStick.h"
 #include "input/SwipeArea.h"
 #include "input/VirtualJoystick.h"
+#include "instruments/FlightInfo.h"
+#include "instruments/Gauge.h"
+#include "instruments/Vario.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/devices/InputBindings.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneFile.h"
@@ -375,6 +379,56 @@ TEST(DefaultScene, TheSailplaneSoundsTheAirToTheCamerasListener) {
     EXPECT_GT(mid.volume(), 0.0f);
     EXPECT_EQ(sound.audioSource()[2].get()->volume(), 0.0f);
     EXPECT_NEAR(slow.pitch(), 0.64f, 0.02f);
+}
+
+TEST(DefaultScene, TheInstrumentsShowTheSailplanesFlightClearOfEveryControl) {
+    const Vec2 screens[] = {{1280, 720}, {2340, 1080}};
+    // Everything that takes the pointer or holds text, the open atmosphere panel included; the
+    // swipe area is left out: the instruments lie over it and let presses through.
+    const std::string controls[] = {
+        "HUD/Throttle",   "HUD/Throttle/Label", "HUD/Rudder",   "HUD/Rudder/Label", "HUD/Map",
+        "HUD/View",       "HUD/TiltPanel",      "HUD/TiltView", "HUD/Title",        "HUD/Hint",
+        "HUD/WindButton", "HUD/WindPanel",      "HUD/Message"};
+    for (Vec2 screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.x) + " x " + std::to_string(screen.y));
+        DefaultScene f;
+        Canvas::SetScreenSize(screen.x, screen.y);
+        ASSERT_NO_FATAL_FAILURE(f.Load());
+        f.Get<PanelToggle>("HUD/WindButton").Show();
+        f.Frames(1);
+        for (const char* part : {"HUD/FlightPanel/Panel", "HUD/FlightPanel/Dials"}) {
+            const Box box = f.BoxOf(part);
+            EXPECT_TRUE(box.min.x >= 0 && box.min.y >= 0 && box.max.x <= screen.x &&
+                        box.max.y <= screen.y)
+                << part << " leaves the screen";
+            for (const std::string& c : controls)
+                EXPECT_FALSE(box.Overlaps(f.BoxOf(c))) << part << " covers " << c;
+        }
+        f.scene().ForEachNode([](SceneNode& n) {
+            if (!n.IsDescendantOf(*n.scene().FindPath("HUD/FlightPanel"))) return;
+            for (Graphic* g : n.GetComponents<Graphic>())
+                EXPECT_FALSE(g->raycastTarget) << n.Path() << " takes the pointer";
+        });
+    }
+
+    DefaultScene f;
+    ASSERT_NO_FATAL_FAILURE(f.Load());
+    f.Frames(120);
+    const FlightInfo& panel = f.Get<FlightInfo>("HUD/FlightPanel");
+    EXPECT_EQ(panel.rbObj.get(), f.Node("Sailplane/Fuselage").GetComponent<RigidBody>())
+        << "handed over by the camera rig";
+    // Gliding at about 10 m/s over the valley, a little under 1 g at most in the launch's dip.
+    EXPECT_NEAR(f.Get<Gauge>("HUD/FlightPanel/Dials/Airspeed").value_LP, 36, 8);
+    EXPECT_GT(f.Get<Gauge>("HUD/FlightPanel/Dials/Height").value_LP, 50);
+    EXPECT_NEAR(f.Get<Gauge>("HUD/FlightPanel/Dials/Vario").value_LP, -0.7, 1.0);
+    EXPECT_NEAR(f.Get<Gauge>("HUD/FlightPanel/Dials/Load").value_LP, 1.0, 0.3);
+    EXPECT_EQ(f.Get<Text>("HUD/FlightPanel/Dials/Airspeed/Unit").text, "km/h");
+    EXPECT_NE(f.Get<Text>("HUD/FlightPanel/Panel/Spd").text, "");
+
+    const Vario& vario = f.Get<Vario>("Sailplane/Fuselage/Vario");
+    ASSERT_NE(vario.audioSource(), nullptr);
+    EXPECT_TRUE(vario.audioSource()->isPlaying());
+    EXPECT_NEAR(vario.audioSource()->pitch(), 1.0f + 0.08f * vario.vSpd_In(), 1e-5);
 }
 
 TEST(DefaultScene, TheAtmospherePanelKeepsToTheTopLeftClearOfTheSliders) {

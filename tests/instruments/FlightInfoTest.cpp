@@ -83,12 +83,14 @@ TEST(FlightInfoTest, TakesThePlayersAircraftWhenNoRigHandsItOne) {
 
 TEST(FlightInfoTest, TheCameraRigHandsItTheWatchedBody) {
     test::UiFixture f;
-    f.LoadUi(R"({"name": "Panel", "components": [{"type": "RectTransform"}, {"type": "FlightInfo"}]})",
-             std::string(kGlider) + R"(,
+    f.LoadUi(
+        R"({"name": "Panel", "components": [{"type": "RectTransform"}, {"type": "FlightInfo"}]})",
+        std::string(kGlider) + R"(,
         {"name": "Intruder", "tag": "Aircraft_AI", "components": [{"type": "RigidBody", "useGravity": false}]},
         {"name": "Camera", "components": [{"type": "Camera"},
           {"type": "CamControl", "findAI": true, "fInfo": "HUD/Panel"}]})");
-    EXPECT_EQ(f.Get<FlightInfo>("HUD/Panel").rbObj.get(), f.Node("Intruder").GetComponent<RigidBody>())
+    EXPECT_EQ(f.Get<FlightInfo>("HUD/Panel").rbObj.get(),
+              f.Node("Intruder").GetComponent<RigidBody>())
         << "the rig's choice, not the player the panel would have taken";
 }
 
@@ -156,6 +158,12 @@ TEST(FlightInfoTest, TheCompassAndTheWindArrowAreNorthUp) {
         EXPECT_NEAR(p.RotZ("Arrow"), 90, 1e-3)
             << "wind towards +x turns the down arrow to the right";
     }
+    Panel p;
+    p.Fly({0, 0, 10}, {0, 0, 0}, 2);
+    EXPECT_FALSE(p.f.Node("HUD/Panel/Arrow").activeSelf()) << "calm: no arrow to mislead";
+    p.Fly({0, 0, 10}, {0, 0, 3}, 1);
+    EXPECT_TRUE(p.f.Node("HUD/Panel/Arrow").activeSelf());
+    EXPECT_NEAR(test::Wrap180(p.RotZ("Arrow") - 180), 0, 1e-3) << "blowing north: it points up";
 }
 
 TEST(FlightInfoTest, VectorToRotIsSignedCounterClockwiseFromTheReference) {
