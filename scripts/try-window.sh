@@ -10,8 +10,10 @@
 # four minutes; with "wind" as the second argument only the wind part runs (under a minute).
 # With "hangglider" it flies assets/scenes/hangglider.json instead: off the hill top hands off,
 # a lean right into a turn and out again, the bar pushed out (slower) and pulled in (faster),
-# a turn left, hands off (about a minute).
-#   scripts/try-window.sh [OUTDIR] [wind | hangglider]
+# a turn left, hands off (about a minute). With "winch" it flies assets/scenes/winch.json: E held
+# 12 s reels the sailplane up the line, T lets go at the top, then it glides (under a minute);
+# with "rover" it drives assets/scenes/rover.json: full throttle, a gear up, the throttle shut.
+#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-try-window}" && cd "${1:-try-window}" && pwd)
@@ -25,7 +27,7 @@ cat > "$out/session.sh" <<SESSION
 set -u
 cd "$out"
 ALSOFT_DRIVERS=null "$aloft" --settings none \
-    --scene "$root/assets/scenes/\$([ "$part" = hangglider ] && echo hangglider || echo default).json" \
+    --scene "$root/assets/scenes/\$(case "$part" in hangglider|winch|rover) echo "$part";; *) echo default;; esac).json" \
     --seconds \$([ "$part" = all ] && echo 240 || echo 80) > aloft.log 2>&1 &
 pid=\$!
 win=\$(xdotool search --sync --name "Aloft" | head -1)
@@ -44,6 +46,45 @@ shot() {  # shot NAME : a screenshot of the window as it is
     echo "\$1" >> steps.txt
     sleep 0.3
 }
+if [ "$part" = winch ]; then
+sleep 0.5
+shot "thrown off on the end of the line"
+xdotool keydown e
+for t in 3 6 9 12; do sleep 3; shot "E held \$t s: on the line"; done
+xdotool keyup e
+xdotool key space
+sleep 1
+shot "Space: the ground view from beside the launch, on the line"
+sleep 4
+shot "E let go 5 s ago: over the top"
+xdotool key t
+sleep 1
+shot "T: the line lets go (if the hook has not already)"
+sleep 8
+shot "gliding away"
+xdotool key Escape
+wait \$pid
+exit 0
+fi
+if [ "$part" = rover ]; then
+sleep 2
+shot "the rover on its level site"
+step "W held 2.5 s: full throttle" 2.5 w
+sleep 3
+shot "driving in the first gear"
+xdotool key a
+sleep 4
+shot "A: a gear up, faster"
+step "S held 2.5 s: throttle shut, the engines brake" 2.5 s
+sleep 6
+shot "stopped and held"
+xdotool key space
+sleep 1
+shot "Space: another view"
+xdotool key Escape
+wait \$pid
+exit 0
+fi
 if [ "$part" = hangglider ]; then
 sleep 3
 step "off the hill top, hands off" 0.1
