@@ -30,7 +30,9 @@ struct HookRig : test::SceneFixture {
         if (ahead) line.SetEulerAngles({0, 180, 0});
         hook = &line.AddComponent<TowRelease>();
     }
-    size_t Seg0Joints() const { return s.FindPath("Line/Seg_0")->GetComponents<SpringJoint>().size(); }
+    size_t Seg0Joints() const {
+        return s.FindPath("Line/Seg_0")->GetComponents<SpringJoint>().size();
+    }
 };
 
 TEST(TowReleaseTest, LetsGoOnTheKeyOrWhenTheLinePullsFromBehind) {
