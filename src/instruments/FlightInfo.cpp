@@ -104,7 +104,7 @@ void FlightInfo::onFrame() {
     if (Image* g = greenFill.get()) g->SetFillAmount(vSpd_ / full);
     if (Image* r = redFill.get()) r->SetFillAmount(-vSpd_ / full);
 
-    FeedGauges(*body, node, v);
+    FeedGauges(node, v);
 
     if (t - prevTime > updateinterval) {
         prevTime = t;
@@ -120,16 +120,16 @@ void FlightInfo::onFrame() {
     }
 }
 
-void FlightInfo::FeedGauges(const RigidBody& body, const SceneNode& node, Vec3 v) {
+void FlightInfo::FeedGauges(const SceneNode& node, Vec3 v) {
     // Load factor: what an accelerometer on the aircraft reads along its up, in g. From the
     // change of velocity over the frame; a paused frame or a new body keeps the last reading.
     const float dt = scene().time().deltaTime;
-    if (prevBody_ == &body && dt > 0.0f) {
+    if (prevBody_ == rbObj && dt > 0.0f) {
         const Vec3 accel = (v - prevVelocity_) / dt;
         const Vec3 felt = accel - scene().sceneSettings().gravity;
         gLoad_ = Vec3::Dot(felt, node.up()) / kStandardGravity;
     }
-    prevBody_ = &body;
+    prevBody_ = rbObj;
     prevVelocity_ = v;
 
     if (Gauge* g = airspeedGauge.get()) g->value = SpeedIn(g->spdunits, airVelMag);

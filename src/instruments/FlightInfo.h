@@ -77,13 +77,13 @@ public:
     static void Reflect(Reflection<FlightInfo>& r);
 
 private:
-    void FeedGauges(const RigidBody& body, const SceneNode& node, Vec3 velocity);
+    void FeedGauges(const SceneNode& node, Vec3 velocity);
 
     LowPassFilter lpVSpd_;
     float vSpd_ = 0.0f;
     float gLoad_ = 1.0f;  // g along the aircraft's up
     Vec3 prevVelocity_{0.0f, 0.0f, 0.0f};
-    const RigidBody* prevBody_ = nullptr;  // the body prevVelocity_ belongs to
+    Handle<RigidBody> prevBody_;  // the body prevVelocity_ belongs to
 };
 
 }  // namespace aloft
