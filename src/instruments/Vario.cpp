@@ -34,6 +34,10 @@ const std::shared_ptr<AudioClip>& Vario::DefaultTone() {
     return tone;
 }
 
+AudioSource* Vario::audioSource() const {
+    return audioSource_.get();
+}
+
 void Vario::onStart() {
     rb_ = node().GetComponentInParent<RigidBody>();
     if (!rb_.get())

@@ -39,7 +39,7 @@ public:
     float vSpd_In() const { return vSpd_In_; }
     float vol() const { return vol_; }
     bool prevState() const { return prevState_; }
-    AudioSource* audioSource() const { return audioSource_.get(); }
+    AudioSource* audioSource() const;
 
     void onStart() override;
     void onFrame() override;

@@ -11,7 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "atmosphere/Wind.h"
+#include "flight/FluidEffector3.h"
+#include "instruments/Vario.h"
+#include "platform/audio/AudioRecorder.h"
 #include "platform/audio/WavFile.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Scene.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/support/TestPilot.h"
 
 namespace aloft {
 namespace {
@@ -98,6 +106,78 @@ TEST(VarioRecording, BeepsQuickenWithTheClimbAndASinkHoldsALowerTone) {
     EXPECT_GT(sink.onShare, 0.99f) << "a steady tone";
     EXPECT_EQ(sink.beepPeriod, 0.0f) << "no beeps";
     EXPECT_NEAR(sink.frequency, 700.0f * (1.0f - 0.08f * 3.0f), 15.0f);
+}
+
+// The sailplane of assets/scenes/thermals.json circled in the thermal next to its release by the
+// test pilot for two minutes, recorded: in each 10 s spent climbing the beeps heard match the
+// vertical speeds the variometer read (the climb there is steady, about 1.4 m/s, so the rise of
+// the rate with the climb is the scripted test's).
+TEST(VarioRecording, InAThermalTheBeepsFollowTheClimb) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("aloft-vario-thermal-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string wavPath = (dir / "thermal.wav").string();
+
+    constexpr int kFps = 60;
+    constexpr float kDt = 1.0f / kFps;
+    constexpr int kWindowFrames = 10 * kFps;
+    std::vector<float> expectedRate;  // per window: mean of (v + 0.9) / 2 over climbing frames
+    std::vector<float> climbShare;    // per window: share of frames climbing
+    {
+        test::SceneFixture f;
+        f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/thermals.json");
+        Scene& s = f.scene();
+        Wind* wind = s.FindPath("Atmosphere")->GetComponent<Wind>();
+        wind->SetThermals(true);
+        SceneNode* fuselage = s.FindPath("Sailplane/Fuselage");
+        const Vario* vario = s.FindPath("Sailplane/Fuselage/Vario")->GetComponent<Vario>();
+        ASSERT_NE(vario, nullptr);
+        Vec3 core;
+        float nearest = 1e9f;
+        for (const Wind::Thermal& t : wind->thermal()) {
+            const float d = std::hypot(t.startPoint.x - fuselage->position().x,
+                                       t.startPoint.z - fuselage->position().z);
+            if (t.active && d < nearest) nearest = d, core = t.startPoint;
+        }
+        test::TestPilot pilot(*fuselage, *fuselage->GetComponent<RigidBody>(), f.input);
+        pilot.airspeed = 9.0f;
+        const test::TestPilot::Circle task{core, 30.0f, true};
+        const FluidEffector3* part = fuselage->GetComponent<FluidEffector3>();
+
+        AudioRecorder::Start(wavPath);
+        double rateSum = 0.0;
+        int climbing = 0;
+        for (int frame = 1; frame <= 120 * kFps; ++frame) {
+            pilot.FlyCircle(task, part->wind, kDt);
+            f.Frames(1, kDt);
+            ASSERT_EQ(f.engine.reloadCount(), 0) << "crashed";
+            if (vario->vSpd_In() > 0.0f) {
+                rateSum += (vario->vSpd_In() + 0.9f) / 2.0f;
+                ++climbing;
+            }
+            if (frame % kWindowFrames == 0) {
+                expectedRate.push_back(climbing ? static_cast<float>(rateSum / climbing) : 0.0f);
+                climbShare.push_back(static_cast<float>(climbing) / kWindowFrames);
+                rateSum = 0.0;
+                climbing = 0;
+            }
+        }
+        AudioRecorder::Finish();
+    }
+    const WavFile::Data wav = WavFile::Read(wavPath);
+    fs::remove_all(dir);
+
+    int judged = 0;
+    for (size_t w = 0; w < expectedRate.size(); ++w) {
+        if (climbShare[w] < 0.95f) continue;  // only windows spent climbing
+        SCOPED_TRACE(w);
+        const Stretch heard = Measure(wav, 10.0 * w + 0.5, 10.0 * (w + 1));
+        ASSERT_GT(heard.beepPeriod, 0.0f);
+        // Frames round each half-period up, so the beeps run up to a frame slower.
+        EXPECT_NEAR(1.0f / heard.beepPeriod, expectedRate[w], 0.06f * expectedRate[w]);
+        ++judged;
+    }
+    EXPECT_GE(judged, 6) << "the sailplane spends most of the flight climbing";
 }
 
 }  // namespace
