@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/devices/Input.h"
+#include "platform/devices/InputBackend.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Scene.h"
+#include "tests/support/SceneFixture.h"
+
+namespace aloft {
+namespace {
+
+// Holds one key between two times of the run.
+struct HeldKey : InputBackend {
+    std::string key;
+    double from = 1e9, to = 1e9;
+    bool down = false;
+    void Poll(Input& input, double t) override {
+        const bool want = t >= from && t < to;
+        if (want && !down) input.KeyDown(key);
+        if (!want && down) input.KeyUp(key);
+        down = want;
+    }
+};
+
+struct Range {
+    test::SceneFixture f;
+    HeldKey key;
+    Range(const std::string& k, double from, double to) {
+        key.key = k;
+        key.from = from;
+        key.to = to;
+        f.engine.SetInputBackend(&key);
+        f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/range.json");
+        f.Start();
+    }
+    Scene& s() { return f.scene(); }
+    const RigidBody& Trainer() {
+        return *s().FindPath("Aircraft/Trainer/Fuselage")->GetComponent<RigidBody>();
+    }
+    std::vector<SceneNode*> Live(const char* name) {
+        std::vector<SceneNode*> out;
+        for (SceneNode* root : s().roots())
+            if (root->name() == name && root->activeInHierarchy() && !root->destroying())
+                out.push_back(root);
+        return out;
+    }
+};
+
+TEST(RangeFlightTest, TheMissileFindsTheBalloon) {
+    Range r("F", 12.0, 12.1);  // one missile, fired as the trainer climbs out
+    const Vec3 target = r.s().Find("Target")->position();
+    float closest = 1e9f;
+    int fired = 0;
+    for (int frame = 0; frame < 25 * 50; ++frame) {
+        r.f.Frames(1, 0.02f);
+        for (SceneNode* m : r.Live("Missile")) {
+            closest = std::min(closest, (m->position() - target).Length());
+            fired = 1;
+        }
+    }
+    EXPECT_EQ(1, fired);
+    EXPECT_LT(closest, 2.0f);  // the balloon is 1.5 m in radius: a hit
+}
+
+TEST(RangeFlightTest, CannonFireSlowsTheTrainer) {
+    Range quiet("R", 1e9, 1e9), firing("R", 6.0, 7.0);
+    for (int frame = 0; frame < 7 * 50; ++frame) {
+        quiet.f.Frames(1, 0.02f);
+        firing.f.Frames(1, 0.02f);
+    }
+    EXPECT_GE(firing.Live("Shell").size(), 4u);
+    EXPECT_TRUE(quiet.Live("Shell").empty());
+    // Five shots of 0.5 N s take about 2.3 m/s from a 1.1 kg model; the engine gives some back.
+    EXPECT_LT(firing.Trainer().velocity().Length(), quiet.Trainer().velocity().Length() - 1.0f);
+}
+
+}  // namespace
+}  // namespace aloft
