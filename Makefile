@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SCENE ?= assets/scenes/default.json
 
-.PHONY: all deps build run test asan test-asan fuzz fuzz-deps bench format format-check clean
+.PHONY: all deps build run test asan test-asan fuzz fuzz-deps bench soak format format-check clean
 
 all: build
 
@@ -55,6 +55,12 @@ fuzz: fuzz-deps $(FUZZ_BUILD)/build.ninja
 
 bench: build
 	./$(BUILD)/aloft_bench --benchmark_out=bench/results.json --benchmark_out_format=json
+
+# A day of flight far from the origin (SOAK_HOURS, default 24; a few minutes on one core).
+SOAK_HOURS ?= 24
+soak: build
+	cmake --build $(BUILD) --target aloft_soak
+	./$(BUILD)/aloft_soak $(SOAK_HOURS)
 
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' '*.inl')
 format:

@@ -217,14 +217,14 @@ void Wind::BuildTerrainGrid() {
 }
 
 float Wind::SampleTerrainHeight(Vec3 pos) const {
-    if (gridCols_ == 0) return 0.0f;
+    if (gridCols_ == 0) return plainHeight_;
     // The cells' own formula, so that a point on a tile always lands in a cell that lists it.
     const float u = std::floor((pos.x - gridOrigin_.x) * gridPerMetreX_),
                 v = std::floor((pos.z - gridOrigin_.z) * gridPerMetreZ_);
     // Also false for NaN: such a point lies on no tile.
     if (!(u >= 0.0f && u < static_cast<float>(gridCols_) && v >= 0.0f &&
           v < static_cast<float>(gridRows_)))
-        return 0.0f;
+        return plainHeight_;
     const size_t cell =
         static_cast<size_t>(v) * static_cast<size_t>(gridCols_) + static_cast<size_t>(u);
     for (int k = gridCellStart_[cell]; k < gridCellStart_[cell + 1]; ++k) {
@@ -232,7 +232,7 @@ float Wind::SampleTerrainHeight(Vec3 pos) const {
         if (!Holds(terrainPosBL_[j], terrainPosTR_[j], pos)) continue;
         if (const TerrainTile* tile = terrains_[j].get()) return tile->SampleHeight(pos);
     }
-    return 0.0f;
+    return plainHeight_;
 }
 
 Vec3 Wind::PointBetween(Vec3 a, Vec3 b, float ratio) {
@@ -244,6 +244,7 @@ void Wind::OnWorldShift(Vec3 shift) {
     for (Vec3& corner : terrainPosTR_) corner -= shift;
     BuildTerrainGrid();    // afresh: shifted cell bounds could round differently from the tiles'
     cloudBase -= shift.y;  // the thermals' tops are a world height
+    plainHeight_ -= shift.y;
     for (Thermal& t : thermal_) {
         t.startPoint -= shift;
         t.midPoint -= shift;
@@ -357,6 +358,7 @@ void Wind::Reflect(Reflection<Wind>& r) {
     ALOFT_STATE(r, fluidTransforms);
     ALOFT_STATE(r, numFluidEff);
     ALOFT_STATE(r, terrains);
+    ALOFT_STATE(r, plainHeight);
     ALOFT_STATE(r, terrainPosBL);
     ALOFT_STATE(r, terrainPosTR);
     ALOFT_STATE(r, numOfTerrains);

@@ -129,7 +129,8 @@ public:
 
     // m/s at a world position: the terrain-following base wind plus the thermals' updraft.
     Vec3 GetWorldPosWind(Vec3 currFluidPos, bool getDebugpoint = false);
-    // World height of the ground below pos (only x and z count); 0 outside every tile.
+    // World height of the ground below pos (only x and z count); outside every tile the level
+    // of the plain, 0 until the world shifts under a floating origin.
     float SampleTerrainHeight(Vec3 pos) const;
     // a x ratio + b x (1 - ratio).
     static Vec3 PointBetween(Vec3 a, Vec3 b, float ratio);
@@ -168,6 +169,7 @@ private:
     std::vector<Vec3> terrainPosBL_;  // per tile: corner of least x and z
     std::vector<Vec3> terrainPosTR_;  // per tile: terrainPosBL + the first tile's size
     int numOfTerrains_ = 0;
+    float plainHeight_ = 0.0f;  // ground height outside every tile: 0 less the world's shifts
     float currWindSpd_ = 0.0f;  // m/s, this frame's
     float gradFacDenominator_ = 0.0f;
     bool initComplete_ = false;

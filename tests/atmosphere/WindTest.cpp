@@ -228,7 +228,8 @@ TEST_F(WindTest, AWorldShiftMovesTheGroundTheWindSeesWithTheTiles) {
     w.OnWorldShift(shift);
     EXPECT_FLOAT_EQ(before - shift.y, w.SampleTerrainHeight(p - shift));
     test::ExpectNear(windBefore, w.GetWorldPosWind(p - shift), 1e-4f);
-    EXPECT_EQ(0.0f, w.SampleTerrainHeight({150.0f, 0.0f, 50.0f})) << "where the tile was";
+    // Where the tile was lies the plain, which moved down with the world.
+    EXPECT_EQ(-shift.y, w.SampleTerrainHeight({150.0f, 0.0f, 50.0f})) << "where the tile was";
 }
 
 TEST_F(WindTest, AWorldShiftCarriesTheThermalsAndTheirMarkers) {

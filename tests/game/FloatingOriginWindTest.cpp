@@ -12,7 +12,7 @@ namespace {
 
 // After a shift the wind is worked out over the same ground: the tiles' rectangles and the
 // thermal columns moved with the world, so a point over the ridge's face reads the same wind
-// and ground height at its new coordinates.
+// and ground height at its new coordinates; beyond the tiles the plain's level moves too.
 TEST(FloatingOriginWindTest, TheWindStaysOverTheSameGround) {
     test::SceneFixture f;
     f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/ridge.json");
@@ -29,7 +29,8 @@ TEST(FloatingOriginWindTest, TheWindStaysOverTheSameGround) {
     auto above = [&](float x, float z, float h) {
         return Vec3{x, wind->SampleTerrainHeight({x, 0, z}) + h, z};
     };
-    const Vec3 face = above(-60, 0, 15), lee = above(70, 100, 15), plain = above(-400, 0, 30);
+    // The last lies beyond the terrain tile, over the plain.
+    const Vec3 face = above(-60, 0, 15), lee = above(70, 100, 15), plain = above(-900, 0, 30);
     const Vec3 before[] = {wind->GetWorldPosWind(face), wind->GetWorldPosWind(lee),
                            wind->GetWorldPosWind(plain)};
     const float ground = wind->SampleTerrainHeight(face);
@@ -46,6 +47,7 @@ TEST(FloatingOriginWindTest, TheWindStaysOverTheSameGround) {
         EXPECT_NEAR(before[i].z, after[i].z, 1e-3f) << i;
     }
     EXPECT_NEAR(ground - shift.y, wind->SampleTerrainHeight(face - shift), 1e-3f);
+    EXPECT_NEAR(-shift.y, wind->SampleTerrainHeight(plain - shift), 1e-3f);
 }
 
 }  // namespace
