@@ -5,8 +5,8 @@
 // 0.1%; the first and last hour fly alike (mean airspeed, height, throttle-free trim); and the
 // resident memory at the start and the end.
 //
-//   make soak            (SOAK_HOURS=24)
-//   ./build/aloft_soak 2
+//   make soak                       (SOAK_HOURS=24; about two minutes on one core)
+//   SOAK_TRACE=60 ./build/aloft_soak 2  (a line every 60 simulated seconds)
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     const double error = std::sqrt(dx * dx + dy * dy + dz * dz) / travelled;
     std::printf(
         "%.1f h: %.1f km travelled, %ld shifts; shifted totals off the integrated path "
-        "by %.4f%%\n",
+        "by %.6f%%\n",
         hours, travelled / 1000.0, shifts, error * 100.0);
     first.Print("first hour (from 10 min)");
     last.Print("last hour              ");

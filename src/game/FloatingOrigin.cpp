@@ -35,6 +35,18 @@ std::vector<Handle<RigidBody>> ActiveBodies(const Scene& scene) {
     return out;
 }
 
+// A node with no components of its own only groups its children (an aircraft's parts, a fleet):
+// its children move instead of it, so that it stays where it was authored. Moved itself, it
+// would drift away by the sum of all shifts while its children stay near the origin, their local
+// positions growing as large and as coarse as the distance flown (a centimetre per part at 131 km).
+void Shift(SceneNode& n, Vec3 p) {
+    if (n.components().empty() && n.childCount() > 0) {
+        for (SceneNode* child : n.children()) Shift(*child, p);
+        return;
+    }
+    n.SetPosition(n.position() - p);
+}
+
 }  // namespace
 
 void FloatingOriginAdvanced::onStart() {
@@ -71,7 +83,7 @@ void FloatingOriginAdvanced::ManageFloatingOrigin() {
     if (!collectObjectsOnce) objects_ = ActiveNodes(scene());
     for (const Handle<SceneNode>& h : collectObjectsOnce ? collectedNodes : objects_) {
         SceneNode* n = h.get();  // none once destroyed
-        if (n && !n->parent()) n->SetPosition(n->position() - p);
+        if (n && !n->parent()) Shift(*n, p);
     }
 
     if (checkParticles && trailRenderer) {

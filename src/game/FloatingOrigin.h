@@ -21,7 +21,8 @@ class SceneNode;
 // velocities), the trail's particles with them, and bodies left far from the new origin are put
 // to sleep. `absolutePosition` is where the object is in the unshifted world. Nodes gathered at
 // start that have since been destroyed are skipped; components that keep world positions of their
-// own hear of each shift through WorldShiftListener.
+// own hear of each shift through WorldShiftListener. A root with no components (a group) stays put
+// and its children move instead, so their local positions stay small.
 class FloatingOriginAdvanced : public Component {
 public:
     float distance = 100.0f;  // metres from the origin beyond which the world shifts

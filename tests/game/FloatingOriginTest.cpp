@@ -15,7 +15,7 @@ struct World {
     test::SceneFixture f;
     Scene* s = nullptr;
     SceneNode* reference = nullptr;
-    SceneNode* other = nullptr;  // a root with a child
+    SceneNode* other = nullptr;  // a group: a root with a child and no components
     SceneNode* child = nullptr;
     FloatingOriginAdvanced* origin = nullptr;
 
@@ -45,8 +45,9 @@ TEST(FloatingOriginTest, ShiftsOnlyBeyondTheDistance) {
     w.MoveTo({60, 0, 80.1f});
     EXPECT_TRUE(w.origin->originChanged);
     EXPECT_EQ((Vec3{0, 0, 0}), w.reference->position());
-    EXPECT_EQ((Vec3{-50, 0, -70.1f}), w.other->position());
-    EXPECT_EQ((Vec3{-50, 5, -70.1f}), w.child->position());  // moved with its root
+    // The group stays where it was authored; its child moves, its local position kept small.
+    EXPECT_EQ((Vec3{10, 0, 10}), w.other->position());
+    EXPECT_EQ((Vec3{-50, 5, -70.1f}), w.child->position());
     EXPECT_EQ((Vec3{60, 0, 80.1f}), w.origin->worldOffset);
     w.f.Frames(1);
     EXPECT_FALSE(w.origin->originChanged);  // true for the shifting frame only
@@ -59,7 +60,7 @@ TEST(FloatingOriginTest, OffsetsAddUpAndTheAbsolutePositionHolds) {
     EXPECT_EQ((Vec3{150, 120, 0}), w.origin->worldOffset);
     w.MoveTo({3, 4, 5});
     EXPECT_EQ((Vec3{153, 124, 5}), w.origin->absolutePosition);
-    EXPECT_EQ((Vec3{10 - 150, -120, 10}), w.other->position());
+    EXPECT_EQ((Vec3{10 - 150, 5 - 120, 10}), w.child->position());
 }
 
 TEST(FloatingOriginTest, NodesMadeAfterStartMoveOnlyWithoutCollectingOnce) {
