@@ -28,6 +28,7 @@ SpringJoint& AddLink(SceneNode& segment, RigidBody* to, Vec3 anchor) {
     joint.anchor = anchor;
     joint.spring = Rope::kJointSpring;
     joint.damper = Rope::kJointDamper;
+    joint.solverIterations = Rope::kJointSolverIterations;
     return joint;
 }
 

@@ -22,6 +22,9 @@ public:
     static constexpr float kJointSpring = 10000.0f;  // N/m between neighbouring segments
     static constexpr float kJointDamper = 100.0f;    // N per m/s
     static constexpr float kSegmentDrag = 0.3f;      // 1/s
+    // A chain of springs takes many sweeps of the solver to settle: at the usual 10 a line of
+    // 30 light segments under a 20 N pull opened its joints by 10 to 30 cm.
+    static constexpr int kJointSolverIterations = 40;
     // A thin line's colliders are made at least this thick (metres of radius): a millimetre
     // capsule falls through the ground in one step and the chain tears apart on the way back.
     static constexpr float kMinColliderRadius = 0.05f;

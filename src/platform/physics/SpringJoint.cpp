@@ -194,10 +194,8 @@ void SpringJoint::Make(WorldCore&) {
     m.connectedAnchor = connectedAnchor;
     made().constraint = std::make_unique<SpringRows>(
         made().a->body(), b ? made().b->body() : btTypedConstraint::getFixedBody());
-    // A rope is a chain of these between light segments, and a chain takes many sweeps of the
-    // solver to settle: at the usual 10 a 30-segment line under a 20 N pull opened its joints
-    // by 10 to 30 cm.
-    made().constraint->setOverrideNumSolverIterations(kSolverIterations);
+    if (solverIterations > 0)
+        made().constraint->setOverrideNumSolverIterations(std::clamp(solverIterations, 1, 200));
     m.Seat();
 }
 
@@ -244,6 +242,7 @@ void SpringJoint::Reflect(Reflection<SpringJoint>& r) {
     ALOFT_FIELD(r, damper);
     ALOFT_FIELD(r, minDistance);
     ALOFT_FIELD(r, maxDistance);
+    ALOFT_FIELD(r, solverIterations);
     ALOFT_STATE(r, currentDistance);
     ALOFT_STATE(r, currentForce);
 }

@@ -15,7 +15,6 @@ namespace aloft {
 // the two points together in every direction. The two bodies do not collide with each other.
 class SpringJoint : public Joint {
 public:
-    static constexpr int kSolverIterations = 40;
     Vec3 anchor;  // this node's local frame (metres, no scale)
     // When set, the connected anchor is placed where the anchor lies when the joint is made.
     bool autoConfigureConnectedAnchor = true;
@@ -24,6 +23,9 @@ public:
     float damper = 0.2f;       // N per m/s
     float minDistance = 0.0f;  // metres
     float maxDistance = 0.0f;  // metres
+    // Sweeps of the solver over the joint's island, 1..200 (clamped), read when it is made; 0:
+    // the world's 10. A chain of springs (a rope) settles only with more.
+    int solverIterations = 0;
 
     SpringJoint();
     ~SpringJoint() override;
