@@ -264,6 +264,12 @@ float CamControl::GroundHeight(Vec3 at) const {
     return 0.0f;  // the plain beyond every tile
 }
 
+void CamControl::OnWorldShift(Vec3 shift) {
+    posLowPass_ -= shift;
+    groundCamPos_ -= shift;
+    groundPos -= shift;
+}
+
 void CamControl::Reflect(Reflection<CamControl>& r) {
     ALOFT_FIELD(r, findAI);
     ALOFT_FIELD(r, fpvCam);

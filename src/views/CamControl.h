@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/WorldShiftListener.h"
 #include "platform/core/Vec2.h"
 #include "platform/core/Vec3.h"
 #include "platform/scene/Component.h"
@@ -26,7 +27,7 @@ class Text;
 //   3 offset        on a circle round the aircraft, swung round by a swipe
 // The views step in onPhysicsStep, in step with the bodies they watch. Without a target (a scene
 // with no aircraft) the camera stays where the scene put it.
-class CamControl : public Component {
+class CamControl : public Component, public WorldShiftListener {
 public:
     static constexpr int numCams = 4;
     static constexpr float smoothVelStartSpd =
@@ -71,6 +72,9 @@ public:
     void onLoad() override;
     void onPhysicsStep() override;
     void onFrame() override;
+    // The smoothed position and the ground view's home move with the world under a floating
+    // origin, so the camera does not sweep a kilometre to catch up after a shift.
+    void OnWorldShift(Vec3 shift) override;
 
     static void Reflect(Reflection<CamControl>& r);
 
