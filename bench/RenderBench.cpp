@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -264,8 +265,18 @@ void BM_RenderSampleScene(benchmark::State& state) {
 // 1: no multisampling (the window's default framebuffer); 4: the screenshot path.
 BENCHMARK(BM_RenderSampleScene)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The scene `make run` flies: 6 km of terrain at 513 samples a side (drawn from all of them) and
-// the plain beyond it, the chase view of the sailplane, the phone HUD. No multisampling.
+// CPU seconds of every thread of the process (llvmpipe draws on several).
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// The scene `make run` flies: 6 km of terrain at 513 samples a side and the plain beyond it,
+// the follow view of the sailplane, the mini-map's camera, the phone HUD. No multisampling.
+// Argument 0: as shipped; 1: the map camera switched off, to show its share. The counter
+// cpu_ms is the CPU time of all the process's threads per frame (the render's only).
 void BM_RenderDefaultScene(benchmark::State& state) {
     OffscreenContext context(kWidth, kHeight, 1);
     if (!context.ok()) {
@@ -278,24 +289,30 @@ void BM_RenderDefaultScene(benchmark::State& state) {
     Canvas::SetScreenSize(kWidth, kHeight);
     engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/default.json");
     for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);
+    if (state.range(0) == 1)
+        if (SceneNode* map = engine.scene().FindPath("MapCamera")) map->SetActive(false);
     GlRenderer renderer;
     for (int i = 0; i < 3; ++i) {
         context.BindForDrawing();
         renderer.Draw(engine.scene(), kWidth, kHeight);
         glFinish();
     }
+    double cpu = 0.0;
+    // The same frame every time (the sailplane 2 s after the launch): a flight that went on
+    // would show other ground at each run's length, and the figures would drift with it.
     for (auto _ : state) {
-        state.PauseTiming();
-        engine.Frame(1.0f / 60.0f);
-        state.ResumeTiming();
+        const double before = ProcessCpuSeconds();
         context.BindForDrawing();
         renderer.Draw(engine.scene(), kWidth, kHeight);
         context.Resolve();
         glFinish();
+        cpu += ProcessCpuSeconds() - before;
     }
+    state.counters["cpu_ms"] =
+        benchmark::Counter(cpu * 1000.0 / static_cast<double>(state.iterations()));
     state.SetLabel(context.Description());
 }
-BENCHMARK(BM_RenderDefaultScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderDefaultScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace aloft

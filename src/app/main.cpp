@@ -105,13 +105,20 @@ int main(int argc, char** argv) {
         app.add_option("--height", heightText, "window or screenshot height (default 720)");
     auto* fullscreen =
         app.add_flag("--fullscreen", w.fullscreen, "start full screen (F11 toggles)");
+    bool noFrameLimit = false;
+    auto* frameLimit = app.add_flag(
+        "--no-frame-limit", noFrameLimit,
+        "draw as many frames as the machine can (default: no more than the display's rate)");
+    auto* stats = app.add_flag("--stats", w.stats,
+                               "at the end, print frames a second and CPU time per frame");
     auto* screenshot =
         app.add_option("--screenshot", w.screenshot,
                        "render offscreen, write the last frame to this PNG and exit");
     try {
         app.parse(argc, argv);
-        std::string misplaced = headless ? FirstGiven({width, height, fullscreen, screenshot})
-                                         : FirstGiven({input, telemetry, watch, dump, audioOut});
+        std::string misplaced =
+            headless ? FirstGiven({width, height, fullscreen, frameLimit, stats, screenshot})
+                     : FirstGiven({input, telemetry, watch, dump, audioOut});
         if (!misplaced.empty())
             throw CLI::ValidationError(misplaced, headless
                                                       ? "is for the window driver: drop --headless"
@@ -146,6 +153,7 @@ int main(int argc, char** argv) {
     w.frames = o.frames;
     w.seconds = o.seconds;
     w.fps = o.fps;
+    w.frameLimit = !noFrameLimit;
     std::string noWindow;
     int code = aloft::RunWindowed(w, std::cout, std::cerr, &noWindow);
     if (code != aloft::kNoWindow) return code;

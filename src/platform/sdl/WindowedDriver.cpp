@@ -1,6 +1,7 @@
 #include "platform/sdl/WindowedDriver.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,16 @@ struct UsageError {
 struct RunError {
     std::string message;
 };
+
+// CPU seconds of every thread of the process so far (the software renderer draws on several).
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
 
 bool HasEnv(const char* name) {
     const char* v = std::getenv(name);
@@ -114,6 +125,15 @@ public:
 
     SDL_Window* handle() const { return window_; }
 
+    // The refresh rate of the display the window is on, in Hz; 60 when it does not say.
+    int RefreshRate() const {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+            return mode.refresh_rate;
+        return 60;
+    }
+
     void DrawableSize(int& w, int& h) const {
         SDL_GL_GetDrawableSize(window_, &w, &h);
         w = std::max(w, 1);
@@ -188,10 +208,19 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
         << std::flush;
 
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
+    auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
+    double last = now();
     double elapsed = 0.0;
     float frameSeconds = 1.0f / 60.0f;  // the first frame has no measured length
     int reloads = engine.reloadCount();
+    // The limiter keeps a steady beat: each frame is due one period after the last one was
+    // due, and a late frame starts the beat again instead of rushing to catch up.
+    const int refresh = window.RefreshRate();
+    const double period = o.frameLimit ? 1.0 / refresh : kMinFrameSeconds;
+    double due = last + period;
+    const double cpuStart = ProcessCpuSeconds();
+    const double wallStart = last;
+    long long drawn = 0;
     for (long long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
         window.DrawableSize(drawableWidth, drawableHeight);
         Canvas::SetScreenSize(static_cast<float>(drawableWidth),
@@ -201,6 +230,7 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
         if (sdlInput.TakeScreenshotRequest())
             SaveWindowShot(renderer, drawableWidth, drawableHeight, out);
         SDL_GL_SwapWindow(window.handle());
+        ++drawn;
         if (sdlInput.quitRequested() || engine.quitRequested()) break;
         if (sdlInput.TakeFullscreenToggle()) window.ToggleFullscreen();
         if (engine.reloadCount() != reloads) {
@@ -210,16 +240,26 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
             // crashed it and dived again at once.
             sdlInput.LevelTilt();
         }
-        auto since = [&] {
-            return static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
-        };
-        if (double early = kMinFrameSeconds - since(); early > 0.0)
-            SDL_Delay(static_cast<Uint32>(std::ceil(early * 1000.0)));
-        double seconds = since();
-        last = SDL_GetPerformanceCounter();
+        // Sleeps, never spins: a millisecond early or late evens out on the beat.
+        if (double early = due - now(); early > 0.0)
+            SDL_Delay(static_cast<Uint32>(std::lround(early * 1000.0)));
+        const double t = now();
+        due = t - due > period ? t + period : due + period;
+        const double seconds = t - last;
+        last = t;
         frameSeconds = static_cast<float>(seconds);
         elapsed += seconds;
         if (o.seconds >= 0.0 && elapsed >= o.seconds) break;
+    }
+    if (o.stats) {
+        const double wall = std::max(now() - wallStart, 1e-9);
+        const double cpu = ProcessCpuSeconds() - cpuStart;
+        const double perFrame = drawn > 0 ? cpu / static_cast<double>(drawn) * 1000.0 : 0.0;
+        out << "Aloft: " << drawn << " frames in " << wall << " s ("
+            << static_cast<double>(drawn) / wall << " a second; display " << refresh
+            << " Hz, limit " << (o.frameLimit ? "on" : "off") << "), CPU " << perFrame
+            << " ms a frame over all threads\n"
+            << std::flush;
     }
     return 0;
 }

@@ -19,6 +19,11 @@ struct WindowedOptions {
     double seconds = -1.0;    // stop after this much wall-clock time; -1 runs until closed
     int fps = 60;             // screenshot runs only: frames per simulated second
     std::string screenshot;   // PNG path: render offscreen, write the last frame, exit
+    // Interactive runs: no more frames a second than the display shows (its refresh rate, 60
+    // when it does not say), so a machine without working vsync does not draw frames nobody
+    // sees. False draws as fast as it can.
+    bool frameLimit = true;
+    bool stats = false;  // at the end, one line: frames, frames a second, CPU time per frame
 };
 
 // RunWindowed's answer when no window could be opened (no display, no OpenGL 3.3): nothing

@@ -85,20 +85,30 @@ bool GlMeshPass::Visible(const GlView& view, const Item& item) const {
     return view.SphereVisible(item.center, item.radius);
 }
 
-void GlMeshPass::DrawItem(const GlView& view, GlProgram& lit, const Item& item) {
-    const GlMeshCache::GpuMesh* gpu = item.tile ? nullptr : cache_.Get(item.mesh);
-    if (!gpu && !item.tile) return;
+void GlMeshPass::SetMaterial(const GlView& view, GlProgram& lit, const Item& item) const {
     const Material* m = item.material.get();
     Color color = m ? m->color : (item.terrain ? kDefaultGrass : kDefaultGrey);
     lit.Set("uColor", color);
     lit.Set("uSmoothness", m && !item.terrain ? std::clamp(m->smoothness, 0.0f, 1.0f) : 0.0f);
     lit.Set("uUnlit", m && m->unlit ? 1 : 0);
     lit.Set("uTerrain", item.terrain ? 1 : 0);
+    lit.Set("uVertexFog", item.tile ? 1 : 0);
     lit.Set("uSnowLine", item.snowLine);
     lit.Set("uGrass", Vec3{color.r, color.g, color.b});
     lit.Set("uReceiveShadows", item.receiveShadows && view.shadowTexel > 0.0f ? 1 : 0);
+}
+
+void GlMeshPass::DrawItem(const GlView& view, GlProgram& lit, const Item& item, GlProgram* plain) {
+    const GlMeshCache::GpuMesh* gpu = item.tile ? nullptr : cache_.Get(item.mesh);
+    if (!gpu && !item.tile) return;
+    SetMaterial(view, lit, item);
     if (item.tile) {
-        terrain_.Draw(*item.tile, view, lit);
+        if (plain && plain != &lit) {
+            plain->Use();
+            SetMaterial(view, *plain, item);
+            lit.Use();
+        }
+        terrain_.Draw(*item.tile, view, lit, plain);
         return;
     }
     lit.Set("uModel", item.model);
@@ -107,7 +117,7 @@ void GlMeshPass::DrawItem(const GlView& view, GlProgram& lit, const Item& item) 
     glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
-void GlMeshPass::DrawOpaque(const GlView& view, GlProgram& lit) {
+void GlMeshPass::DrawOpaque(const GlView& view, GlProgram& lit, GlProgram* plain) {
     order_.clear();
     for (size_t i = 0; i < items_.size(); ++i) {
         const Item& item = items_[i];
@@ -118,7 +128,7 @@ void GlMeshPass::DrawOpaque(const GlView& view, GlProgram& lit) {
         order_.emplace_back(item.terrain ? 1e30f : d, i);
     }
     std::sort(order_.begin(), order_.end());
-    for (auto [distance, i] : order_) DrawItem(view, lit, items_[i]);
+    for (auto [distance, i] : order_) DrawItem(view, lit, items_[i], plain);
     glBindVertexArray(0);
 }
 
@@ -165,6 +175,7 @@ void GlMeshPass::DrawHorizonGround(const GlView& view, GlProgram& lit) {
     lit.Set("uSmoothness", 0.0f);
     lit.Set("uUnlit", 0);
     lit.Set("uTerrain", 1);
+    lit.Set("uVertexFog", 0);  // one quad to the horizon: the haze is worked out per pixel
     lit.Set("uSnowLine", 1e9f);
     lit.Set("uReceiveShadows", view.shadowTexel > 0.0f ? 1 : 0);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -175,7 +186,10 @@ void GlMeshPass::DrawHorizonGround(const GlView& view, GlProgram& lit) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlMeshPass::DrawShadowCasters(const Mat4& lightViewProjection, GlProgram& depthOnly) {
+int GlMeshPass::DrawShadowCasters(const Mat4& lightViewProjection, GlProgram& depthOnly, bool draw,
+                                  float* reach) {
+    int casters = 0;
+    if (reach) reach[0] = reach[1] = 1.0f, reach[2] = reach[3] = -1.0f;
     for (const Item& item : items_) {
         if (!item.castShadows || item.transparent || item.terrain) continue;
         // Skip what lies wholly outside the light's box (clip space is -1..1 on x and y).
@@ -191,11 +205,18 @@ void GlMeshPass::DrawShadowCasters(const Mat4& lightViewProjection, GlProgram& d
         if (c.x - rx > 1.0f || c.x + rx < -1.0f || c.y - ry > 1.0f || c.y + ry < -1.0f) continue;
         const GlMeshCache::GpuMesh* gpu = cache_.Get(item.mesh);
         if (!gpu) continue;
+        ++casters;
+        if (reach) {
+            reach[0] = std::min(reach[0], c.x - rx), reach[1] = std::min(reach[1], c.y - ry);
+            reach[2] = std::max(reach[2], c.x + rx), reach[3] = std::max(reach[3], c.y + ry);
+        }
+        if (!draw) continue;
         depthOnly.Set("uModel", item.model);
         glBindVertexArray(gpu->vao);
         glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
     }
     glBindVertexArray(0);
+    return casters;
 }
 
 }  // namespace aloft

@@ -28,11 +28,17 @@ public:
 
     // Gathers this frame's meshes and poses (once per frame, for every camera).
     void Collect(const Scene& scene);
-    void DrawOpaque(const GlView& view, GlProgram& lit);
+    // `lit` draws everything; where it reads the shadow map, terrain outside the map's square is
+    // drawn with `plain` (the same program without the shadow lookups) when one is given.
+    void DrawOpaque(const GlView& view, GlProgram& lit, GlProgram* plain = nullptr);
     void AddTransparent(const GlView& view, int pass, std::vector<GlTransparentItem>& out) const;
     void DrawTransparent(const GlView& view, GlProgram& lit, size_t index);
     // Depth only, into the bound shadow map, for the casters inside the light's box.
-    void DrawShadowCasters(const Mat4& lightViewProjection, GlProgram& depthOnly);
+    // Casters whose bounds reach into the light's box; with `draw` false only counts them.
+    // `reach`, when given, gets the box's part (clip x and y, -1..1) that their bounds cover:
+    // min x, min y, max x, max y.
+    int DrawShadowCasters(const Mat4& lightViewProjection, GlProgram& depthOnly, bool draw = true,
+                          float* reach = nullptr);
     // When the scene has terrain: flat ground in the grass colour out to the far clip plane,
     // just under the lowest tile, so the land runs on to the horizon beyond the tiles.
     void DrawHorizonGround(const GlView& view, GlProgram& lit);
@@ -58,7 +64,8 @@ private:
     void Add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
              const SceneNode& node, bool castShadows, bool receiveShadows, const TerrainTile* tile);
     bool Visible(const GlView& view, const Item& item) const;
-    void DrawItem(const GlView& view, GlProgram& lit, const Item& item);
+    void DrawItem(const GlView& view, GlProgram& lit, const Item& item, GlProgram* plain = nullptr);
+    void SetMaterial(const GlView& view, GlProgram& lit, const Item& item) const;
 
     GlMeshCache& cache_;
     GlTerrain terrain_;

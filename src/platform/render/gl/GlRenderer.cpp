@@ -31,7 +31,10 @@ constexpr int kShadowUnit = 1;
 
 struct GlRenderer::Impl {
     GlProgram sky{"sky", GlShaders::SkyVertex().c_str(), GlShaders::SkyFragment().c_str()};
-    GlProgram lit{"lit", GlShaders::LitVertex().c_str(), GlShaders::LitFragment().c_str()};
+    GlProgram lit{"lit", GlShaders::LitVertex().c_str(), GlShaders::LitFragment(true).c_str()};
+    // The same without the shadow lookups: far terrain, views without a shadow map.
+    GlProgram litPlain{"lit without shadows", GlShaders::LitVertex().c_str(),
+                       GlShaders::LitFragment(false).c_str()};
     GlProgram depth{"shadow", GlShaders::ShadowVertex().c_str(),
                     GlShaders::ShadowFragment().c_str()};
     GlProgram unlit{"unlit", GlShaders::UnlitVertex().c_str(), GlShaders::UnlitFragment().c_str()};
@@ -104,6 +107,7 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
     if (withShadows) {
         view.shadowMatrix = shadowMap.shadowMatrix();
         view.shadowTexel = shadowMap.texel();
+        std::copy(shadowMap.casterUv(), shadowMap.casterUv() + 4, view.shadowCasterUv);
     }
 
     glEnable(GL_DEPTH_TEST);
@@ -112,16 +116,22 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
-    lit.Use();
-    lit.Set("uViewProj", view.viewProjection);
-    lit.Set("uShadowMatrix", view.shadowMatrix);
-    lit.Set("uShadowTexel", view.shadowTexel);
-    lit.Set("uShadowDepthPerMetre", shadowMap.depthPerMetre());
-    lit.Set("uShadowMap", kShadowUnit);
+    for (GlProgram* p : {&litPlain, &lit}) {
+        p->Use();
+        p->Set("uViewProj", view.viewProjection);
+        p->Set("uShadowMatrix", view.shadowMatrix);
+        p->Set("uShadowTexel", view.shadowTexel);
+        p->Set("uShadowDepthPerMetre", shadowMap.depthPerMetre());
+        p->Set("uShadowMap", kShadowUnit);
+        view.ApplyAtmosphere(*p);
+    }
     shadowMap.Bind(kShadowUnit);
-    view.ApplyAtmosphere(lit);
-    meshes.DrawOpaque(view, lit);
-    meshes.DrawHorizonGround(view, lit);
+    GlProgram& opaque = withShadows ? lit : litPlain;
+    opaque.Use();
+    meshes.DrawOpaque(view, opaque, &litPlain);
+    // Beyond the tiles, far past the shadow map's square.
+    litPlain.Use();
+    meshes.DrawHorizonGround(view, litPlain);
     // After the opaque things, where the depth is still clear: no sky pixel is shaded twice.
     if (camera.clearFlags == Camera::ClearFlags::Skybox) DrawSky(view);
 
@@ -144,7 +154,7 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
         if (item.pass != current) {
             current = item.pass;
             if (current == kMeshes) {
-                lit.Use();
+                opaque.Use();
                 glEnable(GL_CULL_FACE);
             } else {
                 unlit.Use();
@@ -152,7 +162,7 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
             }
         }
         if (item.pass == kMeshes)
-            meshes.DrawTransparent(view, lit, item.index);
+            meshes.DrawTransparent(view, opaque, item.index);
         else
             effects.DrawTransparent(view, unlit, worldBuffer, item.index);
     }
@@ -184,14 +194,15 @@ void GlRenderer::Draw(Scene& scene, int widthPixels, int heightPixels) {
     // One shadow map per frame, fitted to the first perspective camera (the main view).
     const Light* sun = Light::Sun(scene);
     const bool shadows = !sun || sun->shadows;
-    bool shadowsReady = false;
+    bool shadowsTried = false, shadowsReady = false;
     for (Camera* camera : cameras) {
         GlView view = GlView::For(*camera, scene, widthPixels, heightPixels);
-        if (shadows && !shadowsReady && !camera->orthographic) {
-            d.shadowMap.Render(view, d.meshes, d.depth);
-            shadowsReady = true;
+        if (shadows && !shadowsTried && !camera->orthographic) {
+            shadowsReady = d.shadowMap.Render(view, d.meshes, d.depth);
+            shadowsTried = true;
         }
-        d.DrawCamera(scene, view, shadowsReady);
+        // The map's shadows would be specks: it neither reads the map nor pays for it.
+        d.DrawCamera(scene, view, shadowsReady && !camera->orthographic);
     }
     d.uiPass.Draw(scene, widthPixels, heightPixels);
     d.meshCache.EndFrame();

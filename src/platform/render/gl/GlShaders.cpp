@@ -23,7 +23,8 @@ vec3 SkyColor(vec3 dir) {
     vec3 land = uHorizon * vec3(0.78, 0.84, 0.86);
     sky = mix(sky, land, smoothstep(0.0, 0.3, -dir.y));
     float toSun = max(dot(dir, uSunDir), 0.0);
-    sky += uSunColor * (0.16 * pow(toSun, 8.0) + 0.22 * pow(toSun, 96.0));
+    // The glow is nothing (below 0.001) further than 60 degrees from the sun.
+    if (toSun > 0.5) sky += uSunColor * (0.16 * pow(toSun, 8.0) + 0.22 * pow(toSun, 96.0));
     return sky;
 }
 
@@ -73,11 +74,15 @@ uniform mat4 uShadowMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vShadow;
+out vec4 vFog;  // the haze's colour and amount at this vertex
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vShadow = uShadowMatrix * world;
+    vec3 d = world.xyz - uCameraPos;
+    float dist = length(d);
+    vFog = vec4(SkyColor(d / max(dist, 1e-4)), 1.0 - exp(-uFogDensity * dist));
     gl_Position = uViewProj * world;
 }
 )";
@@ -86,6 +91,8 @@ const char* const kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vShadow;
+in vec4 vFog;
+uniform int uVertexFog;  // 1: the haze as the vertices found it (terrain, finely meshed); 0: per pixel
 uniform vec4 uColor;
 uniform float uSmoothness;
 uniform int uUnlit;
@@ -94,6 +101,7 @@ uniform float uSnowLine;
 uniform vec3 uGrass;
 uniform vec3 uAmbient;
 uniform int uReceiveShadows;
+uniform vec2 uPixelMetres;  // a pixel's size at distance d: x * d + y (perspective x, orthographic y)
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform float uShadowDepthPerMetre;
@@ -112,22 +120,38 @@ float Noise(vec2 p) {
     return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
 }
 
+// A noise layer of the given wavelength faded to its mean (0.5) where the camera is too far for
+// it to span a few pixels: it would only shimmer there, and the far ground, most of the picture,
+// skips its cost.
+float Layer(vec2 xz, float frequency, float d) {
+    float keep = 1.0 - smoothstep(0.15, 0.3, (uPixelMetres.x * d + uPixelMetres.y) * frequency);
+    // An if, not ?:, which would work out both sides.
+    float layer = 0.5;
+    if (keep > 0.0) layer = mix(0.5, Noise(xz * frequency), keep);
+    return layer;
+}
+
 // Grass (uGrass, varied by noise) on gentle ground, banded rock where it is steep, snow above
 // the snow line; fine grain near the camera only, where it does not shimmer.
 vec3 TerrainAlbedo(vec3 p, vec3 n) {
     float slope = 1.0 - n.y;
+    float d = distance(p, uCameraPos);
     float broad = Noise(p.xz * 0.004);
-    float v = Noise(p.xz * 0.021) * 0.55 + Noise(p.xz * 0.13) * 0.3 + Noise(p.xz * 0.61) * 0.15;
-    float near = 1.0 - smoothstep(25.0, 140.0, distance(p, uCameraPos));
-    float grain = near > 0.0 ? (Noise(p.xz * 2.7) - 0.5) * 0.22 * near : 0.0;
+    float v = Noise(p.xz * 0.021) * 0.55 + Layer(p.xz, 0.13, d) * 0.3 + Layer(p.xz, 0.61, d) * 0.15;
+    float near = 1.0 - smoothstep(25.0, 140.0, d);
+    float grain = 0.0;
+    if (near > 0.0) grain = (Noise(p.xz * 2.7) - 0.5) * 0.22 * near;
     vec3 dry = uGrass * vec3(1.45, 1.2, 0.9);
     vec3 grass = mix(uGrass * (0.8 + 0.35 * v), dry, clamp((broad - 0.45) * 1.6 + (v - 0.5) * 0.5, 0.0, 1.0));
     grass *= 1.0 - 0.35 * smoothstep(0.08, 0.3, slope) + grain;
-    float strata = sin(p.y * 0.45 + Noise(p.xz * 0.03) * 7.0) * 0.5 + 0.5;
-    float r = Noise(p.xz * 0.09 + p.y * 0.07) * 0.6 + Noise(p.xz * 0.35) * 0.2 + strata * 0.2;
-    vec3 rock = mix(vec3(0.30, 0.28, 0.26), vec3(0.58, 0.55, 0.50), r) * (1.0 + grain);
     float rocky = smoothstep(0.25, 0.32, slope + (v - 0.5) * 0.16);
-    vec3 c = mix(grass, rock, rocky);
+    vec3 c = grass;
+    if (rocky > 0.0) {  // most ground is gentle: the rock's noise only where it shows
+        float strata = sin(p.y * 0.45 + Noise(p.xz * 0.03) * 7.0) * 0.5 + 0.5;
+        float r = Noise(p.xz * 0.09 + p.y * 0.07) * 0.6 + Layer(p.xz, 0.35, d) * 0.2 + strata * 0.2;
+        vec3 rock = mix(vec3(0.30, 0.28, 0.26), vec3(0.58, 0.55, 0.50), r) * (1.0 + grain);
+        c = mix(grass, rock, rocky);
+    }
     float snow = smoothstep(uSnowLine - 12.0, uSnowLine + 12.0, p.y + (v - 0.5) * 50.0);
     snow *= 1.0 - smoothstep(0.42, 0.6, slope);
     return mix(c, vec3(0.92, 0.94, 0.97), snow);
@@ -140,31 +164,39 @@ float Shadow(float ndl) {
     float edge = max(abs(s.x - 0.5), abs(s.y - 0.5)) * 2.0;
     if (edge >= 1.0 || s.z >= 1.0) return 1.0;
     float bias = (0.04 + 0.25 * (1.0 - ndl)) * uShadowDepthPerMetre;
-    // Four bilinear comparisons a texel apart: a soft 4 x 4 texel edge.
-    float lit = 0.0;
-    for (int k = 0; k < 4; ++k) {
-        vec2 o = vec2((k & 1) == 0 ? -0.5 : 0.5, k < 2 ? -0.5 : 0.5) * 2.0 * uShadowTexel;
-        lit += texture(uShadowMap, vec3(s.xy + o, s.z - bias));
-    }
-    return mix(lit * 0.25, 1.0, smoothstep(0.75, 1.0, edge));
+    // One bilinear comparison: a 2 x 2 texel edge. Four a texel apart looked softer but cost the
+    // software renderer a quarter of the frame.
+    float lit = texture(uShadowMap, vec3(s.xy, s.z - bias));
+    return mix(lit, 1.0, smoothstep(0.75, 1.0, edge));
 }
 
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 albedo = uTerrain == 1 ? TerrainAlbedo(vWorld, n) : uColor.rgb;
+    vec3 albedo = uColor.rgb;
+    if (uTerrain == 1) albedo = TerrainAlbedo(vWorld, n);
     vec3 color = albedo;
     if (uUnlit == 0) {
         float ndl = max(dot(n, uSunDir), 0.0);
-        float shadow = ndl > 0.0 ? Shadow(ndl) : 1.0;
+        float shadow = 1.0;
+#ifdef SHADOWS
+        if (ndl > 0.0) shadow = Shadow(ndl);
+#endif
         vec3 ambient = mix(uAmbient * vec3(0.55, 0.52, 0.45), uAmbient, n.y * 0.5 + 0.5);
-        vec3 toEye = normalize(uCameraPos - vWorld);
-        vec3 h = normalize(uSunDir + toEye);
-        float shininess = exp2(2.0 + 9.0 * uSmoothness);
-        float highlight = uSmoothness * 0.6 * pow(max(dot(n, h), 0.0), shininess) * step(0.0, dot(n, uSunDir));
+        float highlight = 0.0;
+        if (uSmoothness > 0.0) {
+            vec3 toEye = normalize(uCameraPos - vWorld);
+            vec3 h = normalize(uSunDir + toEye);
+            float shininess = exp2(2.0 + 9.0 * uSmoothness);
+            highlight = uSmoothness * 0.6 * pow(max(dot(n, h), 0.0), shininess) * step(0.0, dot(n, uSunDir));
+        }
         color = albedo * (ambient + uSunColor * ndl * shadow) + uSunColor * highlight * shadow;
     }
-    fragColor = vec4(ApplyFog(color, vWorld), uColor.a);
+    if (uVertexFog == 1)
+        color = mix(color, vFog.rgb, vFog.a);
+    else
+        color = ApplyFog(color, vWorld);
+    fragColor = vec4(color, uColor.a);
 }
 )";
 
@@ -263,10 +295,11 @@ std::string SkyFragment() {
     return WithAtmosphere(kSkyFragment);
 }
 std::string LitVertex() {
-    return Plain(kLitVertex);
+    return WithAtmosphere(kLitVertex);
 }
-std::string LitFragment() {
-    return WithAtmosphere(kLitFragment);
+std::string LitFragment(bool shadows) {
+    return std::string(kVersion) + (shadows ? "#define SHADOWS\n" : "") + kAtmosphere +
+           kLitFragment;
 }
 std::string ShadowVertex() {
     return Plain(kShadowVertex);

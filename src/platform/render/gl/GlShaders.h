@@ -9,7 +9,9 @@ namespace aloft::GlShaders {
 std::string SkyVertex();
 std::string SkyFragment();
 std::string LitVertex();
-std::string LitFragment();
+// With `shadows` false the shadow lookups are left out of the program altogether: the software
+// renderer pays for them wherever they stand, even on a branch not taken.
+std::string LitFragment(bool shadows = true);
 std::string ShadowVertex();
 std::string ShadowFragment();
 std::string UnlitVertex();

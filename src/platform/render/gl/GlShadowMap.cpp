@@ -1,5 +1,7 @@
 #include "platform/render/gl/GlShadowMap.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "platform/core/Quat.h"
@@ -35,7 +37,7 @@ GlShadowMap::~GlShadowMap() {
     glDeleteTextures(1, &texture_);
 }
 
-void GlShadowMap::Render(const GlView& view, GlMeshPass& meshes, GlProgram& depthOnly) {
+bool GlShadowMap::Render(const GlView& view, GlMeshPass& meshes, GlProgram& depthOnly) {
     const Vec3 rays = -view.toSun;  // the way the light travels
     const float half = 0.5f * kCoverMetres;
     Vec3 center = view.position + view.forward * (half * 0.6f);
@@ -56,6 +58,9 @@ void GlShadowMap::Render(const GlView& view, GlMeshPass& meshes, GlProgram& dept
     toUv.at(0, 0) = toUv.at(1, 1) = toUv.at(2, 2) = 0.5f;
     toUv.at(0, 3) = toUv.at(1, 3) = toUv.at(2, 3) = 0.5f;
     shadowMatrix_ = toUv * lightViewProjection;
+    float reach[4];
+    if (meshes.DrawShadowCasters(lightViewProjection, depthOnly, false, reach) == 0) return false;
+    for (int i = 0; i < 4; ++i) casterUv_[i] = std::clamp(reach[i] * 0.5f + 0.5f, 0.0f, 1.0f);
 
     GLint previous = 0, viewport[4];
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
@@ -77,6 +82,7 @@ void GlShadowMap::Render(const GlView& view, GlMeshPass& meshes, GlProgram& dept
     glEnable(GL_CULL_FACE);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    return true;
 }
 
 void GlShadowMap::Bind(int unit) const {

@@ -153,7 +153,8 @@ void GlTerrain::Build(const TerrainTile& tile, Entry& e) {
     e.heights = h.data();
 }
 
-void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, GlProgram& lit) {
+void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, GlProgram& lit,
+                     GlProgram* plain) {
     if (!tile.built() || tile.samplesX() < 2 || tile.samplesZ() < 2) return;
     Entry& e = entries_[{tile.objectSlot(), tile.objectGeneration()}];
     if (e.heights != tile.heights().data()) Build(tile, e);
@@ -163,11 +164,19 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, GlProgram& lit
     Mat4 model;
     model.at(0, 3) = origin.x, model.at(1, 3) = origin.y, model.at(2, 3) = origin.z;
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    lit.Set("uModel", model);
-    glUniformMatrix3fv(lit.Location("uNormalMatrix"), 1, GL_FALSE, identity);
+    const bool split = plain && plain != &lit && view.shadowTexel > 0.0f;
+    for (GlProgram* p : {&lit, split ? plain : nullptr}) {
+        if (!p) continue;
+        p->Use();
+        p->Set("uModel", model);
+        glUniformMatrix3fv(p->Location("uNormalMatrix"), 1, GL_FALSE, identity);
+    }
+    // World to the shadow map's uv (0..1 on x and y over its square); uv per metre across it.
+    const Mat4& s = view.shadowMatrix;
+    const float uvPerMetreX = Vec3{s.at(0, 0), s.at(0, 1), s.at(0, 2)}.Length();
+    const float uvPerMetreY = Vec3{s.at(1, 0), s.at(1, 1), s.at(1, 2)}.Length();
 
-    counts_.clear();
-    offsets_.clear();
+    order_.clear();
     const int layer = tile.node().layer();
     for (const Chunk& chunk : e.chunks) {
         const Vec3 center = origin + chunk.center;
@@ -180,14 +189,45 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, GlProgram& lit
         const float step = kTargetPixels * metresPerPixel / e.spacing;
         const int level =
             step < 2.0f ? 0 : std::min(kLevels - 1, static_cast<int>(std::log2(step)));
-        counts_.push_back(chunk.count[level]);
-        offsets_.push_back(reinterpret_cast<const void*>(chunk.offset[level]));
+        bool shadowed = true;
+        if (split) {
+            const Vec3 uv = s.MultiplyPoint(center);
+            const float* c = view.shadowCasterUv;  // only there can the ground be shaded
+            const float ru = chunk.radius * uvPerMetreX, rv = chunk.radius * uvPerMetreY;
+            shadowed = uv.x + ru > c[0] && uv.x - ru < c[2] && uv.y + rv > c[1] && uv.y - rv < c[3];
+        }
+        order_.push_back({Vec3::Distance(center, view.position) - chunk.radius, chunk.count[level],
+                          chunk.offset[level], shadowed});
+    }
+    if (!order_.empty()) {
+        // Near to far: the depth test then rejects hidden ground before it is shaded (the
+        // terrain's shading is the dearest per pixel), instead of shading far hills that near
+        // ones cover.
+        std::sort(order_.begin(), order_.end(),
+                  [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
+        glBindVertexArray(e.vao);
+        lit.Use();
+        Submit(true);
+        if (split) {
+            plain->Use();
+            Submit(false);
+        }
+        glBindVertexArray(0);
+    }
+    lit.Use();
+}
+
+void GlTerrain::Submit(bool shadowed) {
+    counts_.clear();
+    offsets_.clear();
+    for (const Visible& v : order_) {
+        if (v.shadowed != shadowed) continue;
+        counts_.push_back(v.count);
+        offsets_.push_back(reinterpret_cast<const void*>(v.offset));
     }
     if (counts_.empty()) return;
-    glBindVertexArray(e.vao);
     glMultiDrawElements(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(),
                         static_cast<GLsizei>(counts_.size()));
-    glBindVertexArray(0);
 }
 
 void GlTerrain::EndFrame() {

@@ -27,15 +27,18 @@ public:
     static constexpr int kChunkQuads = 32;
     static constexpr int kLevels = 4;
     static constexpr int kMaxSide = 513;
-    static constexpr float kTargetPixels = 14.0f;
+    static constexpr float kTargetPixels = 16.0f;
 
     GlTerrain() = default;
     ~GlTerrain();
     GlTerrain(const GlTerrain&) = delete;
     GlTerrain& operator=(const GlTerrain&) = delete;
 
-    // Draws the tile with the lit program in use (its material uniforms already set).
-    void Draw(const TerrainTile& tile, const GlView& view, GlProgram& lit);
+    // Draws the tile with the lit program in use (its material uniforms already set). With
+    // `plain` (its uniforms set as well), chunks wholly outside the view's shadow map are drawn
+    // with it instead, and `lit` is in use again at the end.
+    void Draw(const TerrainTile& tile, const GlView& view, GlProgram& lit,
+              GlProgram* plain = nullptr);
     // Frees tiles not drawn for a while (or gone).
     void EndFrame();
 
@@ -60,6 +63,14 @@ private:
 
     std::map<Key, Entry> entries_;
     long long frame_ = 0;
+    struct Visible {
+        float distance;  // metres from the camera to the chunk's bounding sphere
+        GLsizei count;
+        size_t offset;
+        bool shadowed;  // reaches into the shadow map's square
+    };
+    void Submit(bool shadowed);
+    std::vector<Visible> order_;
     std::vector<GLsizei> counts_;
     std::vector<const void*> offsets_;
 };

@@ -75,6 +75,8 @@ void GlView::ApplyAtmosphere(GlProgram& program) const {
     program.Set("uFogDensity", fogDensity);
     program.Set("uCameraPos", position);
     program.Set("uAmbient", Rgb(ambient));
+    program.Set("uPixelMetres",
+                orthographic ? Vec2{0.0f, metresPerPixel} : Vec2{metresPerPixel, 0.0f});
 }
 
 RibbonGeometry::View GlView::RibbonView() const {

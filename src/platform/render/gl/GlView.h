@@ -38,7 +38,8 @@ struct GlView {
 
     // Shadow map lookup (world to shadow-map uv and depth), when the sun casts shadows.
     Mat4 shadowMatrix;
-    float shadowTexel = 0.0f;  // 0: no shadow map
+    float shadowTexel = 0.0f;                // 0: no shadow map
+    float shadowCasterUv[4] = {0, 0, 0, 0};  // where in the map the casters lie (GlShadowMap)
 
     // Camera, sun and sky of a scene for one camera drawn into a screen of w x h pixels.
     static GlView For(Camera& camera, const Scene& scene, int screenWidth, int screenHeight);
