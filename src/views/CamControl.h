@@ -15,6 +15,7 @@ template <typename T>
 class Reflection;
 class Camera;
 class FlightInfo;
+class FlightInfo;
 class RigidBody;
 class SceneNode;
 class Text;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/SwipeArea.h"
+#include "instruments/FlightInfo.h"
 #include "platform/core/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
@@ -252,6 +253,21 @@ TEST(CamControl, StartsInTheStoredViewAndSpaceCyclesIt) {
     f.Send([](Input& in) { in.KeyDown("Space"); });
     EXPECT_EQ(f.rig->cam(), 2);
     SwipeArea::swiping = false;
+}
+
+TEST(CamControl, HandsTheWatchedBodyToThePanel) {
+    test::SceneFixture f;
+    f.LoadText(R"({"objects": [
+        {"name": "Other", "components": [{"type": "RigidBody", "useGravity": false}]},
+        {"name": "Panel", "components": [{"type": "FlightInfo", "rbObj": "Other"}]},
+        {"name": "Camera", "components": [{"type": "Camera"},
+                                          {"type": "CamControl", "fInfo": "Panel"}]},
+        {"name": "Glider", "tag": "Aircraft_Player",
+         "components": [{"type": "RigidBody", "useGravity": false}]}]})");
+    f.Start();
+    EXPECT_EQ(f.scene().FindPath("Panel")->GetComponent<FlightInfo>()->rbObj.get(),
+              f.scene().FindPath("Glider")->GetComponent<RigidBody>());
+    EXPECT_EQ(MiniMap::target.get(), f.scene().FindPath("Glider"));
 }
 
 TEST(CamControl, GainsAreClampedAtLoad) {
