@@ -299,7 +299,7 @@ TEST(DefaultScene, TheWindButtonOpensTheAtmospherePanelWhoseControlsSetTheWind) 
     f.Frames(1);
     EXPECT_NEAR(Wind::globalWind.x, 10.0f / 1.94f, 0.05f);
     EXPECT_NEAR(Wind::globalWind.z, 0.0f, 0.1f);
-    const Vec3 felt = f.Node("Sailplane/Fuselage").GetComponent<FluidEffector3>()->wind;
+    const Vec3 felt = f.Node("Aircraft/Sailplane/Fuselage").GetComponent<FluidEffector3>()->wind;
     EXPECT_GT(felt.x, 3.0f) << "the fuselage, 200 m over the hills, is in the wind";
 
     // The switches store at once; the streams and markers follow them.
@@ -339,7 +339,7 @@ TEST(DefaultScene, StoredWindAndThermalsComeBackWithStreamsMarkersAndLift) {
 
     // The thermals stand round the sailplane, each marked, each lifting at its core.
     int placed = 0;
-    const Vec3 glider = f.Node("Sailplane/Fuselage").position();
+    const Vec3 glider = f.Node("Aircraft/Sailplane/Fuselage").position();
     for (size_t i = 0; i < wind.thermal().size(); ++i) {
         const Wind::Thermal& t = wind.thermal()[i];
         if (!t.active) continue;
@@ -369,7 +369,7 @@ TEST(DefaultScene, TheSailplaneSoundsTheAirToTheCamerasListener) {
     SceneNode* camera = f.scene().FindWithTag("MainCamera");
     ASSERT_NE(camera, nullptr);
     EXPECT_NE(camera->GetComponent<AudioListener>(), nullptr);
-    auto& sound = f.Get<WindSound>("Sailplane/Fuselage");
+    auto& sound = f.Get<WindSound>("Aircraft/Sailplane/Fuselage");
     ASSERT_EQ(sound.audioSource().size(), size_t(WindSound::kBankClips));
     // Gliding at about 10 m/s: x = 0.2, the slow band louder than the next, the fast one silent.
     f.Frames(30);
@@ -415,7 +415,7 @@ TEST(DefaultScene, TheInstrumentsShowTheSailplanesFlightClearOfEveryControl) {
     ASSERT_NO_FATAL_FAILURE(f.Load());
     f.Frames(120);
     const FlightInfo& panel = f.Get<FlightInfo>("HUD/FlightPanel");
-    EXPECT_EQ(panel.rbObj.get(), f.Node("Sailplane/Fuselage").GetComponent<RigidBody>())
+    EXPECT_EQ(panel.rbObj.get(), f.Node("Aircraft/Sailplane/Fuselage").GetComponent<RigidBody>())
         << "handed over by the camera rig";
     // Gliding at about 10 m/s over the valley, a little under 1 g at most in the launch's dip.
     EXPECT_NEAR(f.Get<Gauge>("HUD/FlightPanel/Dials/Airspeed").value_LP, 36, 8);
@@ -425,7 +425,7 @@ TEST(DefaultScene, TheInstrumentsShowTheSailplanesFlightClearOfEveryControl) {
     EXPECT_EQ(f.Get<Text>("HUD/FlightPanel/Dials/Airspeed/Unit").text, "km/h");
     EXPECT_NE(f.Get<Text>("HUD/FlightPanel/Panel/Spd").text, "");
 
-    const Vario& vario = f.Get<Vario>("Sailplane/Fuselage/Vario");
+    const Vario& vario = f.Get<Vario>("Aircraft/Sailplane/Fuselage/Vario");
     ASSERT_NE(vario.audioSource(), nullptr);
     EXPECT_TRUE(vario.audioSource()->isPlaying());
     EXPECT_NEAR(vario.audioSource()->pitch(), 1.0f + 0.08f * vario.vSpd_In(), 1e-5);
@@ -467,7 +467,7 @@ TEST(DefaultScene, TheFollowViewWatchesTheSailplaneFromBehind) {
     SceneNode* camera = f.scene().FindWithTag("MainCamera");
     ASSERT_NE(fuselage, nullptr);
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(fuselage->Path(), "Sailplane/Fuselage");
+    EXPECT_EQ(fuselage->Path(), "Aircraft/Sailplane/Fuselage");
     EXPECT_EQ(f.settings.GetInt("Cam"), 0);
 
     Vec3 heading = fuselage->forward();
