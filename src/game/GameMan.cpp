@@ -5,6 +5,7 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/AircraftTags.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/SettingsStore.h"
@@ -51,8 +52,13 @@ void GameMan::QuitGame() {
 
 void AircraftManager::onLoad() {
     airCraft_Player.clear();
-    if (SceneNode* container = aircraftContainer_Player.get())
+    if (SceneNode* container = aircraftContainer_Player.get()) {
         for (SceneNode* child : container->children()) airCraft_Player.emplace_back(child);
+    } else if (SceneNode* player = FindPlayerAircraft(scene())) {
+        // A scene of one aircraft needs no fleet: the list names the aircraft flown.
+        while (player->parent()) player = player->parent();
+        airCraft_Player.emplace_back(player);
+    }
     numOfPlayerCraft = static_cast<int>(airCraft_Player.size());
     if (numOfPlayerCraft == 0) return;
     val = std::clamp(scene().settings().GetInt(kSettingKey, val), 0, numOfPlayerCraft - 1);

@@ -29,7 +29,8 @@ public:
     static void Reflect(Reflection<GameMan>& r);
 };
 
-// The menu's aircraft list: the children of `aircraftContainer_Player`, by name, in child order.
+// The menu's aircraft list: the children of `aircraftContainer_Player`, by name, in child order;
+// without a container, the one aircraft of the scene (the root of the player's aircraft).
 // The chosen one is the aircraft flown: the others are made inactive when the scene loads, so
 // everything that looks for the player's aircraft finds the chosen one. A new choice is stored
 // (the "PlayerCraft" setting) and takes effect at once through a restart of the flight; the

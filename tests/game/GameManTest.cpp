@@ -120,6 +120,21 @@ TEST(AircraftManagerTest, OpenedListScrollsToTheChoice) {
     }
 }
 
+TEST(AircraftManagerTest, WithoutAFleetTheListNamesTheOneAircraft) {
+    test::SceneFixture f;
+    f.LoadText(R"({"objects": [
+        {"name": "Game", "components": [{"type": "AircraftManager", "val": 0,
+          "playerCraftDropdown": {"ref": "HUD/Aircraft"}}]},
+        {"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+          {"name": "Aircraft", "components": [{"type": "RectTransform"}, {"type": "Dropdown"}]}]},
+        {"name": "Trainer", "children": [{"name": "Fuselage", "tag": "Aircraft_Player"}]}]})");
+    f.Start();
+    const Dropdown* d = f.scene().FindPath("HUD/Aircraft")->GetComponent<Dropdown>();
+    ASSERT_EQ(1u, d->options.size());
+    EXPECT_EQ("Trainer", d->options[0]);
+    EXPECT_TRUE(f.scene().Find("Trainer")->activeSelf());
+}
+
 TEST(AircraftManagerTest, AnEmptyFleetIsNoError) {
     test::SceneFixture f;
     f.engine.LoadScene(WriteScene(0));
