@@ -274,7 +274,6 @@ void CamControl::Reflect(Reflection<CamControl>& r) {
     ALOFT_FIELD(r, findAI);
     ALOFT_FIELD(r, fpvCam);
     ALOFT_FIELD(r, fInfo);
-    ALOFT_FIELD(r, fInfo);
     ALOFT_FIELD(r, autoTarget);
     ALOFT_FIELD(r, offset);
     ALOFT_FIELD(r, viewDist);
