@@ -13,7 +13,11 @@
 # a turn left, hands off (about a minute). With "winch" it flies assets/scenes/winch.json: E held
 # 12 s reels the sailplane up the line, T lets go at the top, then it glides (under a minute);
 # with "rover" it drives assets/scenes/rover.json: full throttle, a gear up, the throttle shut.
-#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover]
+# With "menu" it opens the menu (M), pauses, runs at 4x, picks the trainer (the flight restarts
+# with it), flies it on the throttle, then runs the game a second time on the same settings file
+# to find the trainer still chosen. With "scenes" it flies the course, the formation and the
+# range for a few seconds each (the range: a burst of the cannon, a missile).
+#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-try-window}" && cd "${1:-try-window}" && pwd)
@@ -26,12 +30,20 @@ cat > "$out/session.sh" <<SESSION
 #!/usr/bin/env bash
 set -u
 cd "$out"
-ALSOFT_DRIVERS=null "$aloft" --settings none \
-    --scene "$root/assets/scenes/\$(case "$part" in hangglider|winch|rover) echo "$part";; *) echo default;; esac).json" \
-    --seconds \$([ "$part" = all ] && echo 240 || echo 80) > aloft.log 2>&1 &
-pid=\$!
-win=\$(xdotool search --sync --name "Aloft" | head -1)
-xdotool windowfocus --sync "\$win" 2>/dev/null || true
+launch() {  # launch SCENE SETTINGS SECONDS: the game in the background, focused
+    ALSOFT_DRIVERS=null "$aloft" --settings "\$2" --scene "$root/assets/scenes/\$1.json" \
+        --seconds "\$3" >> aloft.log 2>&1 &
+    pid=\$!
+    sleep 1
+    win=\$(xdotool search --sync --name "Aloft" | head -1)
+    xdotool windowfocus --sync "\$win" 2>/dev/null || true
+}
+case "$part" in
+    hangglider|winch|rover) launch "$part" none 80 ;;
+    menu|scenes) ;;
+    all) launch default none 240 ;;
+    *) launch default none 80 ;;
+esac
 step() {  # step NAME SECONDS KEY... : hold the keys for SECONDS, then a screenshot
     local name=\$1 seconds=\$2; shift 2
     for k in "\$@"; do xdotool keydown "\$k"; done
@@ -46,6 +58,75 @@ shot() {  # shot NAME : a screenshot of the window as it is
     echo "\$1" >> steps.txt
     sleep 0.3
 }
+if [ "$part" = menu ]; then
+rm -f menu-settings.json
+launch default menu-settings.json 60
+sleep 2
+shot "the default scene: the sailplane, the Menu button under Wind"
+xdotool key m
+sleep 0.5
+shot "M: the menu opens in the middle"
+xdotool mousemove 538 241 click 1
+sleep 2
+shot "Pause: everything stands still"
+xdotool mousemove 750 241 click 1
+sleep 2
+shot "4x: the flight runs four times as fast"
+xdotool mousemove 614 241 click 1
+xdotool mousemove 640 319 click 1
+sleep 0.5
+shot "1x, then the aircraft list opens"
+xdotool mousemove 640 388 click 1
+sleep 2
+shot "Trainer picked: the flight restarts with the trainer"
+xdotool key m
+step "menu closed, W held 2 s: the trainer's throttle opens" 2 w
+sleep 4
+shot "the trainer under power"
+xdotool key Escape
+wait \$pid
+launch default menu-settings.json 20
+sleep 2
+shot "the game run again: the trainer is still the one flown"
+xdotool key m
+sleep 0.5
+shot "its menu shows Trainer"
+xdotool key Escape
+wait \$pid
+exit 0
+fi
+if [ "$part" = scenes ]; then
+launch course none 20
+sleep 4
+shot "course: the first goal ahead"
+xdotool key Tab
+sleep 1
+shot "Tab: the next goal"
+xdotool key Escape
+wait \$pid
+launch formation none 20
+sleep 5
+shot "formation: the wingmen beside the sailplane"
+xdotool key space
+xdotool key space
+xdotool key space
+sleep 2
+shot "the offset view of the formation"
+xdotool key Escape
+wait \$pid
+launch range none 35
+sleep 16
+shot "range: the trainer climbing out towards the balloon"
+step "R held 1 s: the cannon" 1 r
+xdotool key f
+sleep 1.5
+shot "F: a missile on its way"
+sleep 3
+shot "the missile at the balloon"
+xdotool key Escape
+wait \$pid
+exit 0
+fi
 if [ "$part" = winch ]; then
 sleep 0.5
 shot "thrown off on the end of the line"
@@ -189,7 +270,7 @@ xdotool key Escape
 wait \$pid
 SESSION
 chmod +x "$out/session.sh"
-rm -f "$out"/aloft-*.png "$out/steps.txt"
+rm -f "$out"/aloft-*.png "$out/steps.txt" "$out/aloft.log"
 xvfb-run -a -s "-screen 0 1280x720x24" "$out/session.sh"
 cat "$out/aloft.log"
 echo "steps: $(paste -sd ';' "$out/steps.txt")"

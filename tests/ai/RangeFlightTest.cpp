@@ -50,11 +50,11 @@ struct Range {
 };
 
 TEST(RangeFlightTest, TheMissileFindsTheBalloon) {
-    Range r("F", 12.0, 12.1);  // one missile, fired as the trainer climbs out
+    Range r("F", 18.0, 18.1);  // one missile, fired as the trainer climbs out
     const Vec3 target = r.s().Find("Target")->position();
     float closest = 1e9f;
     int fired = 0;
-    for (int frame = 0; frame < 25 * 50; ++frame) {
+    for (int frame = 0; frame < 30 * 50; ++frame) {
         r.f.Frames(1, 0.02f);
         for (SceneNode* m : r.Live("Missile")) {
             closest = std::min(closest, (m->position() - target).Length());
