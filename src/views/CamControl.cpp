@@ -184,7 +184,21 @@ void CamControl::onPhysicsStep() {
     }
 }
 
+void CamControl::WatchAI() {
+    findAI = !findAI;
+    targetRB = nullptr;
+    FindTarget();
+    if (!targetNode_) {  // nobody of that kind: keep watching what was watched
+        findAI = !findAI;
+        FindTarget();
+    }
+    if (FlightInfo* panel = fInfo.get()) panel->rbObj = targetRB;
+    MiniMap::target = targetNode_;
+    FindPilot();
+}
+
 void CamControl::onFrame() {
+    if (!keyCode_WatchAI.empty() && scene().input().GetKeyDown(keyCode_WatchAI)) WatchAI();
     if (keyCode_ChangeCam.empty() || !scene().input().GetKeyDown(keyCode_ChangeCam)) return;
     // In a first-person swipe the free-look key has the say when both are the same key.
     if (cam_ == 2 && SwipeArea::swiping && keyCode_ChangeCam == keyCode_TglFreeLook) return;
@@ -303,6 +317,8 @@ void CamControl::Reflect(Reflection<CamControl>& r) {
     ALOFT_STATE(r, cam);
     ALOFT_STATE(r, deg);
     ALOFT_FIELD(r, keyCode_ChangeCam);
+    ALOFT_FIELD(r, keyCode_WatchAI);
+    ALOFT_OPERATION(r, WatchAI);
     ALOFT_FIELD(r, viewText);
     ALOFT_FIELD(r, groundClearance);
     ALOFT_OPERATION(r, ChangeCam);

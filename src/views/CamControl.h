@@ -60,6 +60,8 @@ public:
     // Cycles the views, as the HUD button does; except during a first-person swipe, where the
     // same key (Space for both) restarts the free look instead. "" for none.
     std::string keyCode_ChangeCam = "Space";
+    // Switches between watching the player's aircraft and the first AI aircraft. "" for none.
+    std::string keyCode_WatchAI;
     Handle<Text> viewText;  // shows the present view's name ("View: Follow"); none: nothing shown
     float groundClearance = 1.5f;  // metres the follow and ground views keep above the ground
 
@@ -67,6 +69,8 @@ public:
     void ChangeCam();
     // Stores `cam` and puts the camera into that view.
     void OnChangeCam();
+    // Watches the first AI aircraft, or the player's again (the panel and the map follow).
+    void WatchAI();
     int cam() const { return cam_; }
     SceneNode* pilotNode() const { return pilotNode_.get(); }
 

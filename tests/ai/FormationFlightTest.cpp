@@ -5,10 +5,12 @@
 #include <string>
 
 #include "ai/AIPlane.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/scene/AircraftTags.h"
 #include "platform/scene/Scene.h"
 #include "tests/support/Angles.h"
 #include "tests/support/SceneFixture.h"
+#include "views/CamControl.h"
 
 namespace aloft {
 namespace {
@@ -48,6 +50,22 @@ TEST(FormationFlightTest, WingmenHoldTheirSlotsAndTheOthersTheirTargets) {
     EXPECT_LT((goal - scout->position()).Length(), (goal - scoutStart).Length() - 600.0f);
     EXPECT_LT(turned, -360.0f);  // round to the left at least once
     EXPECT_NEAR(20.0f, test::Wrap180(circler->eulerAngles().z), 8.0f);
+}
+
+// The camera switches to the first AI aircraft and back.
+TEST(FormationFlightTest, TheCameraCanWatchAnAIAircraft) {
+    test::SceneFixture f;
+    f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/formation.json");
+    f.Start();
+    f.Frames(2);
+    Scene& s = f.scene();
+    CamControl* rig = s.Find("Camera")->GetComponent<CamControl>();
+    auto body = [&](const char* path) { return s.FindPath(path)->GetComponent<RigidBody>(); };
+    EXPECT_EQ(body("Aircraft/Sailplane/Fuselage"), CamControl::targetRB.get());
+    rig->WatchAI();
+    EXPECT_EQ(body("Wingman L/Fuselage"), CamControl::targetRB.get());
+    rig->WatchAI();
+    EXPECT_EQ(body("Aircraft/Sailplane/Fuselage"), CamControl::targetRB.get());
 }
 
 }  // namespace

@@ -65,9 +65,15 @@ TEST(GameManTest, LayersTimeScaleAndVolume) {
         EXPECT_EQ(c.volume, AudioListener::volume) << c.scale;
     }
 
-    game->SetTimeScale(0);  // paused, then restarted: normal speed again
+    // Paused, then restarted: normal speed again, and the scene as its file and the stored
+    // settings make it (the aircraft moved and the choice stored before the restart).
+    f.scene().FindPath("Fleet/Craft 0")->SetPosition({500, 500, 500});
+    f.settings.SetInt(AircraftManager::kSettingKey, 0);
+    game->SetTimeScale(0);
     game->ResetScene();
     f.Frames(1, 0.02f);
+    EXPECT_EQ((Vec3{0, 0, 0}), f.scene().FindPath("Fleet/Craft 0")->position());
+    EXPECT_EQ(0, f.scene().Find("Game")->GetComponent<AircraftManager>()->val);
     EXPECT_EQ(1, f.engine.reloadCount());
     EXPECT_EQ(1.0f, f.engine.time().timeScale);
     EXPECT_EQ(1.0f, AudioListener::volume);
