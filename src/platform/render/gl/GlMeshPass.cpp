@@ -91,33 +91,34 @@ void GlMeshPass::SetMaterial(const GlView& view, GlProgram& lit, const Item& ite
     lit.Set("uColor", color);
     lit.Set("uSmoothness", m && !item.terrain ? std::clamp(m->smoothness, 0.0f, 1.0f) : 0.0f);
     lit.Set("uUnlit", m && m->unlit ? 1 : 0);
-    lit.Set("uTerrain", item.terrain ? 1 : 0);
-    lit.Set("uVertexFog", item.tile ? 1 : 0);
     lit.Set("uSnowLine", item.snowLine);
     lit.Set("uGrass", Vec3{color.r, color.g, color.b});
     lit.Set("uReceiveShadows", item.receiveShadows && view.shadowTexel > 0.0f ? 1 : 0);
 }
 
-void GlMeshPass::DrawItem(const GlView& view, GlProgram& lit, const Item& item, GlProgram* plain) {
+void GlMeshPass::DrawItem(const GlView& view, const GlLitPrograms& programs, const Item& item) {
     const GlMeshCache::GpuMesh* gpu = item.tile ? nullptr : cache_.Get(item.mesh);
     if (!gpu && !item.tile) return;
-    SetMaterial(view, lit, item);
     if (item.tile) {
-        if (plain && plain != &lit) {
-            plain->Use();
-            SetMaterial(view, *plain, item);
-            lit.Use();
+        const GlTerrainPrograms& c = programs.chunks;
+        for (GlProgram* p : {c.shadowed, c.byFine[0], c.byFine[1], c.byFine[2]}) {
+            if (!p) continue;
+            p->Use();
+            SetMaterial(view, *p, item);
         }
-        terrain_.Draw(*item.tile, view, lit, plain);
+        terrain_.Draw(*item.tile, view, c);
         return;
     }
+    GlProgram& lit = *(item.terrain ? programs.terrainMesh : programs.mesh);
+    lit.Use();
+    SetMaterial(view, lit, item);
     lit.Set("uModel", item.model);
     glUniformMatrix3fv(lit.Location("uNormalMatrix"), 1, GL_FALSE, item.normalMatrix);
     glBindVertexArray(gpu->vao);
     glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
-void GlMeshPass::DrawOpaque(const GlView& view, GlProgram& lit, GlProgram* plain) {
+void GlMeshPass::DrawOpaque(const GlView& view, const GlLitPrograms& programs) {
     order_.clear();
     for (size_t i = 0; i < items_.size(); ++i) {
         const Item& item = items_[i];
@@ -128,7 +129,7 @@ void GlMeshPass::DrawOpaque(const GlView& view, GlProgram& lit, GlProgram* plain
         order_.emplace_back(item.terrain ? 1e30f : d, i);
     }
     std::sort(order_.begin(), order_.end());
-    for (auto [distance, i] : order_) DrawItem(view, lit, items_[i], plain);
+    for (auto [distance, i] : order_) DrawItem(view, programs, items_[i]);
     glBindVertexArray(0);
 }
 
@@ -141,12 +142,12 @@ void GlMeshPass::AddTransparent(const GlView& view, int pass,
     }
 }
 
-void GlMeshPass::DrawTransparent(const GlView& view, GlProgram& lit, size_t index) {
-    if (index < items_.size()) DrawItem(view, lit, items_[index]);
+void GlMeshPass::DrawTransparent(const GlView& view, const GlLitPrograms& programs, size_t index) {
+    if (index < items_.size()) DrawItem(view, programs, items_[index]);
     glBindVertexArray(0);
 }
 
-void GlMeshPass::DrawHorizonGround(const GlView& view, GlProgram& lit) {
+void GlMeshPass::DrawHorizonGround(const GlView& view, const GlLitPrograms& programs) {
     const Item* first = nullptr;
     float base = 0.0f;
     for (const Item& item : items_) {
@@ -168,14 +169,14 @@ void GlMeshPass::DrawHorizonGround(const GlView& view, GlProgram& lit) {
         Mat4::TRS({view.position.x, base, view.position.z}, Quat::Identity(), {side, 1, side});
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     const Color color = first->material ? first->material->color : kDefaultGrass;
+    GlProgram& lit = *programs.horizon;
+    lit.Use();
     lit.Set("uModel", model);
     glUniformMatrix3fv(lit.Location("uNormalMatrix"), 1, GL_FALSE, identity);
     lit.Set("uColor", color);
     lit.Set("uGrass", Vec3{color.r, color.g, color.b});
     lit.Set("uSmoothness", 0.0f);
     lit.Set("uUnlit", 0);
-    lit.Set("uTerrain", 1);
-    lit.Set("uVertexFog", 0);  // one quad to the horizon: the haze is worked out per pixel
     lit.Set("uSnowLine", 1e9f);
     lit.Set("uReceiveShadows", view.shadowTexel > 0.0f ? 1 : 0);
     glEnable(GL_POLYGON_OFFSET_FILL);

@@ -18,6 +18,15 @@ class Scene;
 class SceneNode;
 class TerrainTile;
 
+// The builds of the lit shader one view draws with (GlShaders::LitOptions), their view uniforms
+// set: the views with a shadow map get the shadowed builds where there are any.
+struct GlLitPrograms {
+    GlProgram* mesh = nullptr;         // the material's colour
+    GlProgram* terrainMesh = nullptr;  // the terrain palette on a tile's own mesh, haze per pixel
+    GlProgram* horizon = nullptr;      // the same without shadows
+    GlTerrainPrograms chunks;          // tiles drawn from their height fields
+};
+
 // Meshes of MeshRenderers and terrain tiles: lit, opaque ones front to back, transparent ones
 // handed to the renderer's far-to-near list, and the sun's shadow casters. A MeshRenderer on
 // a node with a TerrainTile (or a tile without one) draws with the terrain palette: the
@@ -28,11 +37,9 @@ public:
 
     // Gathers this frame's meshes and poses (once per frame, for every camera).
     void Collect(const Scene& scene);
-    // `lit` draws everything; where it reads the shadow map, terrain outside the map's square is
-    // drawn with `plain` (the same program without the shadow lookups) when one is given.
-    void DrawOpaque(const GlView& view, GlProgram& lit, GlProgram* plain = nullptr);
+    void DrawOpaque(const GlView& view, const GlLitPrograms& programs);
     void AddTransparent(const GlView& view, int pass, std::vector<GlTransparentItem>& out) const;
-    void DrawTransparent(const GlView& view, GlProgram& lit, size_t index);
+    void DrawTransparent(const GlView& view, const GlLitPrograms& programs, size_t index);
     // Depth only, into the bound shadow map, for the casters inside the light's box.
     // Casters whose bounds reach into the light's box; with `draw` false only counts them.
     // `reach`, when given, gets the box's part (clip x and y, -1..1) that their bounds cover:
@@ -41,7 +48,7 @@ public:
                           float* reach = nullptr);
     // When the scene has terrain: flat ground in the grass colour out to the far clip plane,
     // just under the lowest tile, so the land runs on to the horizon beyond the tiles.
-    void DrawHorizonGround(const GlView& view, GlProgram& lit);
+    void DrawHorizonGround(const GlView& view, const GlLitPrograms& programs);
     void EndFrame() { terrain_.EndFrame(); }
     size_t itemCount() const { return items_.size(); }
 
@@ -64,7 +71,7 @@ private:
     void Add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
              const SceneNode& node, bool castShadows, bool receiveShadows, const TerrainTile* tile);
     bool Visible(const GlView& view, const Item& item) const;
-    void DrawItem(const GlView& view, GlProgram& lit, const Item& item, GlProgram* plain = nullptr);
+    void DrawItem(const GlView& view, const GlLitPrograms& programs, const Item& item);
     void SetMaterial(const GlView& view, GlProgram& lit, const Item& item) const;
 
     GlMeshCache& cache_;

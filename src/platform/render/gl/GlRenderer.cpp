@@ -27,14 +27,35 @@ namespace {
 enum Pass { kMeshes = 0, kEffects = 1 };
 constexpr int kShadowUnit = 1;
 
+// Held for the program's constructor, which takes C strings.
+struct LitSource {
+    std::string text;
+    operator const char*() const { return text.c_str(); }
+};
+LitSource Lit(const GlShaders::LitOptions& options) {
+    return {GlShaders::LitFragment(options)};
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
     GlProgram sky{"sky", GlShaders::SkyVertex().c_str(), GlShaders::SkyFragment().c_str()};
-    GlProgram lit{"lit", GlShaders::LitVertex().c_str(), GlShaders::LitFragment(true).c_str()};
-    // The same without the shadow lookups: far terrain, views without a shadow map.
-    GlProgram litPlain{"lit without shadows", GlShaders::LitVertex().c_str(),
-                       GlShaders::LitFragment(false).c_str()};
+    // Shadowed, then without the shadow lookups (far terrain, views without a shadow map).
+    GlProgram mesh{"lit", GlShaders::LitVertex().c_str(), Lit({})};
+    GlProgram meshPlain{"lit without shadows", GlShaders::LitVertex().c_str(),
+                        Lit({.shadows = false})};
+    GlProgram terrainMesh{"terrain mesh", GlShaders::LitVertex().c_str(), Lit({.terrain = true})};
+    GlProgram terrainMeshPlain{"terrain mesh without shadows", GlShaders::LitVertex().c_str(),
+                               Lit({.shadows = false, .terrain = true})};
+    GlProgram chunks{"terrain", GlShaders::LitVertex().c_str(),
+                     Lit({.terrain = true, .vertexFog = true})};
+    GlProgram chunksByFine[3] = {
+        {"far terrain", GlShaders::LitVertex().c_str(),
+         Lit({.shadows = false, .terrain = true, .vertexFog = true, .fine = 0})},
+        {"middle terrain", GlShaders::LitVertex().c_str(),
+         Lit({.shadows = false, .terrain = true, .vertexFog = true, .fine = 1})},
+        {"near terrain", GlShaders::LitVertex().c_str(),
+         Lit({.shadows = false, .terrain = true, .vertexFog = true, .fine = 2})}};
     GlProgram depth{"shadow", GlShaders::ShadowVertex().c_str(),
                     GlShaders::ShadowFragment().c_str()};
     GlProgram unlit{"unlit", GlShaders::UnlitVertex().c_str(), GlShaders::UnlitFragment().c_str()};
@@ -116,7 +137,8 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
-    for (GlProgram* p : {&litPlain, &lit}) {
+    for (GlProgram* p : {&mesh, &meshPlain, &terrainMesh, &terrainMeshPlain, &chunks,
+                         &chunksByFine[0], &chunksByFine[1], &chunksByFine[2]}) {
         p->Use();
         p->Set("uViewProj", view.viewProjection);
         p->Set("uShadowMatrix", view.shadowMatrix);
@@ -126,12 +148,14 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
         view.ApplyAtmosphere(*p);
     }
     shadowMap.Bind(kShadowUnit);
-    GlProgram& opaque = withShadows ? lit : litPlain;
-    opaque.Use();
-    meshes.DrawOpaque(view, opaque, &litPlain);
-    // Beyond the tiles, far past the shadow map's square.
-    litPlain.Use();
-    meshes.DrawHorizonGround(view, litPlain);
+    GlLitPrograms programs;
+    programs.mesh = withShadows ? &mesh : &meshPlain;
+    programs.terrainMesh = withShadows ? &terrainMesh : &terrainMeshPlain;
+    programs.horizon = &terrainMeshPlain;  // beyond the tiles, far past the shadow map's square
+    programs.chunks.shadowed = withShadows ? &chunks : nullptr;
+    for (int f = 0; f < 3; ++f) programs.chunks.byFine[f] = &chunksByFine[f];
+    meshes.DrawOpaque(view, programs);
+    meshes.DrawHorizonGround(view, programs);
     // After the opaque things, where the depth is still clear: no sky pixel is shaded twice.
     if (camera.clearFlags == Camera::ClearFlags::Skybox) DrawSky(view);
 
@@ -154,7 +178,6 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
         if (item.pass != current) {
             current = item.pass;
             if (current == kMeshes) {
-                opaque.Use();
                 glEnable(GL_CULL_FACE);
             } else {
                 unlit.Use();
@@ -162,7 +185,7 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
             }
         }
         if (item.pass == kMeshes)
-            meshes.DrawTransparent(view, opaque, item.index);
+            meshes.DrawTransparent(view, programs, item.index);
         else
             effects.DrawTransparent(view, unlit, worldBuffer, item.index);
     }

@@ -92,11 +92,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vShadow;
 in vec4 vFog;
-uniform int uVertexFog;  // 1: the haze as the vertices found it (terrain, finely meshed); 0: per pixel
 uniform vec4 uColor;
 uniform float uSmoothness;
 uniform int uUnlit;
-uniform int uTerrain;
 uniform float uSnowLine;
 uniform vec3 uGrass;
 uniform vec3 uAmbient;
@@ -137,10 +135,20 @@ vec3 TerrainAlbedo(vec3 p, vec3 n) {
     float slope = 1.0 - n.y;
     float d = distance(p, uCameraPos);
     float broad = Noise(p.xz * 0.004);
-    float v = Noise(p.xz * 0.021) * 0.55 + Layer(p.xz, 0.13, d) * 0.3 + Layer(p.xz, 0.61, d) * 0.15;
+    // FINE leaves out the layers that are flat (0.5, or no grain) over the whole draw.
+#if FINE >= 1
+    float coarse = Layer(p.xz, 0.13, d), rockFine = Layer(p.xz, 0.35, d);
+#else
+    float coarse = 0.5, rockFine = 0.5;
+#endif
+#if FINE >= 2
+    float fine = Layer(p.xz, 0.61, d);
     float near = 1.0 - smoothstep(25.0, 140.0, d);
-    float grain = 0.0;
-    if (near > 0.0) grain = (Noise(p.xz * 2.7) - 0.5) * 0.22 * near;
+    float grain = (Noise(p.xz * 2.7) - 0.5) * 0.22 * near;
+#else
+    float fine = 0.5, grain = 0.0;
+#endif
+    float v = Noise(p.xz * 0.021) * 0.55 + coarse * 0.3 + fine * 0.15;
     vec3 dry = uGrass * vec3(1.45, 1.2, 0.9);
     vec3 grass = mix(uGrass * (0.8 + 0.35 * v), dry, clamp((broad - 0.45) * 1.6 + (v - 0.5) * 0.5, 0.0, 1.0));
     grass *= 1.0 - 0.35 * smoothstep(0.08, 0.3, slope) + grain;
@@ -148,7 +156,7 @@ vec3 TerrainAlbedo(vec3 p, vec3 n) {
     vec3 c = grass;
     if (rocky > 0.0) {  // most ground is gentle: the rock's noise only where it shows
         float strata = sin(p.y * 0.45 + Noise(p.xz * 0.03) * 7.0) * 0.5 + 0.5;
-        float r = Noise(p.xz * 0.09 + p.y * 0.07) * 0.6 + Layer(p.xz, 0.35, d) * 0.2 + strata * 0.2;
+        float r = Noise(p.xz * 0.09 + p.y * 0.07) * 0.6 + rockFine * 0.2 + strata * 0.2;
         vec3 rock = mix(vec3(0.30, 0.28, 0.26), vec3(0.58, 0.55, 0.50), r) * (1.0 + grain);
         c = mix(grass, rock, rocky);
     }
@@ -173,8 +181,11 @@ float Shadow(float ndl) {
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
+#ifdef TERRAIN
+    vec3 albedo = TerrainAlbedo(vWorld, n);
+#else
     vec3 albedo = uColor.rgb;
-    if (uTerrain == 1) albedo = TerrainAlbedo(vWorld, n);
+#endif
     vec3 color = albedo;
     if (uUnlit == 0) {
         float ndl = max(dot(n, uSunDir), 0.0);
@@ -184,18 +195,21 @@ void main() {
 #endif
         vec3 ambient = mix(uAmbient * vec3(0.55, 0.52, 0.45), uAmbient, n.y * 0.5 + 0.5);
         float highlight = 0.0;
+#ifndef TERRAIN  // the ground is matt
         if (uSmoothness > 0.0) {
             vec3 toEye = normalize(uCameraPos - vWorld);
             vec3 h = normalize(uSunDir + toEye);
             float shininess = exp2(2.0 + 9.0 * uSmoothness);
             highlight = uSmoothness * 0.6 * pow(max(dot(n, h), 0.0), shininess) * step(0.0, dot(n, uSunDir));
         }
+#endif
         color = albedo * (ambient + uSunColor * ndl * shadow) + uSunColor * highlight * shadow;
     }
-    if (uVertexFog == 1)
-        color = mix(color, vFog.rgb, vFog.a);
-    else
-        color = ApplyFog(color, vWorld);
+#ifdef VERTEX_FOG  // the terrain's fine mesh: the haze as its vertices found it
+    color = mix(color, vFog.rgb, vFog.a);
+#else
+    color = ApplyFog(color, vWorld);
+#endif
     fragColor = vec4(color, uColor.a);
 }
 )";
@@ -297,9 +311,12 @@ std::string SkyFragment() {
 std::string LitVertex() {
     return WithAtmosphere(kLitVertex);
 }
-std::string LitFragment(bool shadows) {
-    return std::string(kVersion) + (shadows ? "#define SHADOWS\n" : "") + kAtmosphere +
-           kLitFragment;
+std::string LitFragment(const LitOptions& o) {
+    std::string defines = "#define FINE " + std::to_string(o.fine) + "\n";
+    if (o.shadows) defines += "#define SHADOWS\n";
+    if (o.terrain) defines += "#define TERRAIN\n";
+    if (o.vertexFog) defines += "#define VERTEX_FOG\n";
+    return std::string(kVersion) + defines + kAtmosphere + kLitFragment;
 }
 std::string ShadowVertex() {
     return Plain(kShadowVertex);

@@ -9,9 +9,18 @@ namespace aloft::GlShaders {
 std::string SkyVertex();
 std::string SkyFragment();
 std::string LitVertex();
-// With `shadows` false the shadow lookups are left out of the program altogether: the software
-// renderer pays for them wherever they stand, even on a branch not taken.
-std::string LitFragment(bool shadows = true);
+// A build of the lit fragment shader with only one kind of surface's work in it: the software
+// renderer works out both sides of every branch (a shadow lookup, the terrain's noise, the
+// haze per pixel) even where no pixel takes one.
+struct LitOptions {
+    bool shadows = true;     // reads the shadow map
+    bool terrain = false;    // the terrain palette from noise instead of the material's colour
+    bool vertexFog = false;  // the haze from the vertices (finely meshed terrain)
+    // Terrain noise kept: 2 all; 1 no grain and no finest layer; 0 only the broad layers. The
+    // left-out layers must be flat over what is drawn (see GlTerrain::FineLevel).
+    int fine = 2;
+};
+std::string LitFragment(const LitOptions& options = {});
 std::string ShadowVertex();
 std::string ShadowFragment();
 std::string UnlitVertex();

@@ -153,8 +153,25 @@ void GlTerrain::Build(const TerrainTile& tile, Entry& e) {
     e.heights = h.data();
 }
 
-void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, GlProgram& lit,
-                     GlProgram* plain) {
+int GlTerrain::FineLevel(const GlView& view, float nearest) {
+    // The shader's Layer fades a layer of frequency f to flat where (x d + y) f >= 0.3, a
+    // pixel being x d + y metres wide (uPixelMetres); the grain is gone from 140 m. A margin for
+    // the shader's rounding.
+    const float x = view.orthographic ? 0.0f : view.metresPerPixel;
+    const float y = view.orthographic ? view.metresPerPixel : 0.0f;
+    auto flatFrom = [&](float frequency) {
+        const float pixel = 0.3f / frequency;
+        if (y >= pixel) return 0.0f;
+        return x > 0.0f ? (pixel - y) / x : 1e30f;
+    };
+    const float d = nearest * 0.99f;
+    if (d >= std::max(flatFrom(0.13f), flatFrom(0.35f)) && d >= 140.0f) return 0;
+    if (d >= flatFrom(0.61f) && d >= 140.0f) return 1;
+    return 2;
+}
+
+void GlTerrain::Draw(const TerrainTile& tile, const GlView& view,
+                     const GlTerrainPrograms& programs) {
     if (!tile.built() || tile.samplesX() < 2 || tile.samplesZ() < 2) return;
     Entry& e = entries_[{tile.objectSlot(), tile.objectGeneration()}];
     if (e.heights != tile.heights().data()) Build(tile, e);
@@ -164,8 +181,9 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, GlProgram& lit
     Mat4 model;
     model.at(0, 3) = origin.x, model.at(1, 3) = origin.y, model.at(2, 3) = origin.z;
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const bool split = plain && plain != &lit && view.shadowTexel > 0.0f;
-    for (GlProgram* p : {&lit, split ? plain : nullptr}) {
+    const bool split = programs.shadowed && view.shadowTexel > 0.0f;
+    for (GlProgram* p :
+         {programs.shadowed, programs.byFine[0], programs.byFine[1], programs.byFine[2]}) {
         if (!p) continue;
         p->Use();
         p->Set("uModel", model);
@@ -189,15 +207,16 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, GlProgram& lit
         const float step = kTargetPixels * metresPerPixel / e.spacing;
         const int level =
             step < 2.0f ? 0 : std::min(kLevels - 1, static_cast<int>(std::log2(step)));
-        bool shadowed = true;
+        bool shadowed = false;
         if (split) {
             const Vec3 uv = s.MultiplyPoint(center);
             const float* c = view.shadowCasterUv;  // only there can the ground be shaded
             const float ru = chunk.radius * uvPerMetreX, rv = chunk.radius * uvPerMetreY;
             shadowed = uv.x + ru > c[0] && uv.x - ru < c[2] && uv.y + rv > c[1] && uv.y - rv < c[3];
         }
-        order_.push_back({Vec3::Distance(center, view.position) - chunk.radius, chunk.count[level],
-                          chunk.offset[level], shadowed});
+        const float nearest = Vec3::Distance(center, view.position) - chunk.radius;
+        const int program = shadowed ? 3 : FineLevel(view, nearest);
+        order_.push_back({nearest, chunk.count[level], chunk.offset[level], program});
     }
     if (!order_.empty()) {
         // Near to far: the depth test then rejects hidden ground before it is shaded (the
@@ -206,26 +225,27 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, GlProgram& lit
         std::sort(order_.begin(), order_.end(),
                   [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
         glBindVertexArray(e.vao);
-        lit.Use();
-        Submit(true);
-        if (split) {
-            plain->Use();
-            Submit(false);
-        }
+        // The near ones first.
+        programs_ = &programs;
+        for (int program : {3, 2, 1, 0}) Submit(program);
+        programs_ = nullptr;
         glBindVertexArray(0);
     }
-    lit.Use();
 }
 
-void GlTerrain::Submit(bool shadowed) {
+void GlTerrain::Submit(int program) {
     counts_.clear();
     offsets_.clear();
     for (const Visible& v : order_) {
-        if (v.shadowed != shadowed) continue;
+        if (v.program != program) continue;
         counts_.push_back(v.count);
         offsets_.push_back(reinterpret_cast<const void*>(v.offset));
     }
     if (counts_.empty()) return;
+    GlProgram* p = programs_->shadowed;
+    if (program < 3) p = programs_->byFine[program];
+    if (!p) return;
+    p->Use();
     glMultiDrawElements(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(),
                         static_cast<GLsizei>(counts_.size()));
 }

@@ -15,6 +15,14 @@ class GlProgram;
 class TerrainTile;
 struct GlView;
 
+// The builds of the terrain's lit shader (GlShaders::LitOptions), each with the tile's material
+// uniforms set: `shadowed` (may be null) for chunks a shadow can reach, `byFine[f]` for the
+// others by the noise they still show at their distance.
+struct GlTerrainPrograms {
+    GlProgram* shadowed = nullptr;
+    GlProgram* byFine[3] = {};
+};
+
 // Terrain tiles drawn straight from their height fields, in chunks of 32 x 32 quads that are
 // culled against each view and drawn at one of four levels of detail (every 1st, 2nd, 4th or
 // 8th sample) so that a quad covers about kTargetPixels on screen. Skirts hang from every
@@ -34,11 +42,11 @@ public:
     GlTerrain(const GlTerrain&) = delete;
     GlTerrain& operator=(const GlTerrain&) = delete;
 
-    // Draws the tile with the lit program in use (its material uniforms already set). With
-    // `plain` (its uniforms set as well), chunks wholly outside the view's shadow map are drawn
-    // with it instead, and `lit` is in use again at the end.
-    void Draw(const TerrainTile& tile, const GlView& view, GlProgram& lit,
-              GlProgram* plain = nullptr);
+    // Draws the tile; which program is in use afterwards is left open.
+    void Draw(const TerrainTile& tile, const GlView& view, const GlTerrainPrograms& programs);
+    // The terrain noise level (LitOptions::fine) that draws ground at least `nearest` metres
+    // from the camera exactly as the full shader does: the layers left out are flat there.
+    static int FineLevel(const GlView& view, float nearest);
     // Frees tiles not drawn for a while (or gone).
     void EndFrame();
 
@@ -67,10 +75,11 @@ private:
         float distance;  // metres from the camera to the chunk's bounding sphere
         GLsizei count;
         size_t offset;
-        bool shadowed;  // reaches into the shadow map's square
+        int program;  // 0..2 byFine, 3 shadowed
     };
-    void Submit(bool shadowed);
+    void Submit(int program);
     std::vector<Visible> order_;
+    const GlTerrainPrograms* programs_ = nullptr;  // while Draw submits
     std::vector<GLsizei> counts_;
     std::vector<const void*> offsets_;
 };
