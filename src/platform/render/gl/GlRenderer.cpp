@@ -59,7 +59,8 @@ struct GlRenderer::Impl {
     GlProgram depth{"shadow", GlShaders::ShadowVertex().c_str(),
                     GlShaders::ShadowFragment().c_str()};
     GlProgram unlit{"unlit", GlShaders::UnlitVertex().c_str(), GlShaders::UnlitFragment().c_str()};
-    GlProgram ui{"ui", GlShaders::UiVertex().c_str(), GlShaders::UiFragment().c_str()};
+    GlProgram ui{"ui", GlShaders::UiVertex().c_str(), GlShaders::UiFragment(0).c_str()};
+    GlProgram uiGlyphs{"ui text", GlShaders::UiVertex().c_str(), GlShaders::UiFragment(1).c_str()};
     GlMeshCache meshCache;
     GlMeshPass meshes{meshCache};
     GlEffectPass effects;
@@ -67,7 +68,7 @@ struct GlRenderer::Impl {
     GlDynamicBuffer worldBuffer{3, 2, 4};
     GlDynamicBuffer uiBuffer{2, 2, 4};
     GlFont font;
-    GlUiPass uiPass{ui, uiBuffer, font};
+    GlUiPass uiPass{ui, uiGlyphs, uiBuffer, font};
     GLuint emptyVao = 0;
     std::vector<GlTransparentItem> transparent;
 

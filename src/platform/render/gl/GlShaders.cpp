@@ -282,12 +282,14 @@ const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform int uMode;  // 0 plain colour, 1 glyph coverage in the red channel, 2 RGBA texture
 out vec4 fragColor;
 void main() {
     vec4 c = vColor;
-    if (uMode == 1) c.a *= texture(uTexture, vUv).r;
-    else if (uMode == 2) c *= texture(uTexture, vUv);
+#if MODE == 1
+    c.a *= texture(uTexture, vUv).r;
+#elif MODE == 2
+    c *= texture(uTexture, vUv);
+#endif
     if (c.a <= 0.002) discard;
     fragColor = c;
 }
@@ -333,8 +335,8 @@ std::string UnlitFragment() {
 std::string UiVertex() {
     return Plain(kUiVertex);
 }
-std::string UiFragment() {
-    return Plain(kUiFragment);
+std::string UiFragment(int mode) {
+    return std::string(kVersion) + "#define MODE " + std::to_string(mode) + "\n" + kUiFragment;
 }
 
 }  // namespace aloft::GlShaders

@@ -26,6 +26,8 @@ std::string ShadowFragment();
 std::string UnlitVertex();
 std::string UnlitFragment();
 std::string UiVertex();
-std::string UiFragment();
+// 0 plain colour, 1 glyph coverage in the red channel, 2 RGBA texture: one program each, so a
+// plain rectangle does not pay for a texture lookup.
+std::string UiFragment(int mode);
 
 }  // namespace aloft::GlShaders

@@ -44,11 +44,12 @@ void GlUiPass::Draw(const Scene& scene, int screenWidth, int screenHeight) {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_.Use();
-    program_.Set("uScreen",
-                 Vec2{static_cast<float>(screenWidth), static_cast<float>(screenHeight)});
-    program_.Set("uTexture", 0);
-    program_.Set("uMode", kPlain);
+    for (GlProgram* p : programs_) {
+        p->Use();
+        p->Set("uScreen", Vec2{static_cast<float>(screenWidth), static_cast<float>(screenHeight)});
+        p->Set("uTexture", 0);
+    }
+    programs_[kPlain]->Use();
     state_ = {};
     vertices_.clear();
     for (Graphic* g : graphics) {
@@ -70,7 +71,7 @@ void GlUiPass::Draw(const Scene& scene, int screenWidth, int screenHeight) {
 void GlUiPass::Use(const State& state) {
     if (state == state_) return;
     Flush();
-    if (state.mode != state_.mode) program_.Set("uMode", state.mode);
+    if (state.mode != state_.mode) programs_[state.mode]->Use();
     if (state.texture != state_.texture) glBindTexture(GL_TEXTURE_2D, state.texture);
     if (state.clipped) {
         glEnable(GL_SCISSOR_TEST);

@@ -25,8 +25,9 @@ class Text;
 // scissor box. Sprites are not drawn yet: an image with one shows as its plain colour.
 class GlUiPass {
 public:
-    GlUiPass(GlProgram& program, GlDynamicBuffer& buffer, GlFont& font)
-        : program_(program), buffer_(buffer), font_(font) {}
+    // `plain` fills with the vertex colour, `glyphs` takes the coverage from the font's texture.
+    GlUiPass(GlProgram& plain, GlProgram& glyphs, GlDynamicBuffer& buffer, GlFont& font)
+        : programs_{&plain, &glyphs}, buffer_(buffer), font_(font) {}
 
     void Draw(const Scene& scene, int screenWidth, int screenHeight);
 
@@ -37,7 +38,7 @@ private:
         Color color;
     };
     struct State {
-        int mode = 0;  // the shader's uMode
+        int mode = 0;  // which program
         GLuint texture = 0;
         bool clipped = false;
         std::array<int, 4> clip{};
@@ -48,7 +49,7 @@ private:
     void Use(const State& state);
     void Flush();
 
-    GlProgram& program_;
+    GlProgram* programs_[2];
     GlDynamicBuffer& buffer_;
     GlFont& font_;
     std::vector<Vertex> vertices_;
