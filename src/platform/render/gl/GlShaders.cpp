@@ -24,7 +24,12 @@ vec3 SkyColor(vec3 dir) {
     sky = mix(sky, land, smoothstep(0.0, 0.3, -dir.y));
     float toSun = max(dot(dir, uSunDir), 0.0);
     // The glow is nothing (below 0.001) further than 60 degrees from the sun.
-    if (toSun > 0.5) sky += uSunColor * (0.16 * pow(toSun, 8.0) + 0.22 * pow(toSun, 96.0));
+    // Powers by squaring: pow is a logarithm and an exponential, dear on the software renderer,
+    // which works this out for every sky pixel whatever the branch.
+    if (toSun > 0.5) {
+        float p2 = toSun * toSun, p4 = p2 * p2, p8 = p4 * p4, p32 = p8 * p8 * p8 * p8;
+        sky += uSunColor * (0.16 * p8 + 0.22 * p32 * p32 * p32);
+    }
     return sky;
 }
 
