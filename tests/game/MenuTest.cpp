@@ -4,30 +4,19 @@
 
 #include "game/PanelToggle.h"
 #include "platform/audio/AudioListener.h"
-#include "platform/devices/Input.h"
-#include "platform/devices/InputBackend.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TapKey.h"
 
 namespace aloft {
 namespace {
 
-struct TapKey : InputBackend {
-    std::string key, held;
-    void Poll(Input& input, double) override {
-        if (!held.empty()) input.KeyUp(held);
-        held = key;
-        if (!key.empty()) input.KeyDown(key);
-        key.clear();
-    }
-};
-
 // The menu template as a scene uses it: M opens it, its buttons reach the game's controls.
 TEST(MenuTest, KeyOpensItAndTheButtonsControlTheGame) {
     test::SceneFixture f;
-    TapKey keys;
+    test::TapKey keys;
     f.engine.SetInputBackend(&keys);
     f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/course.json");
     f.Start();
@@ -36,7 +25,7 @@ TEST(MenuTest, KeyOpensItAndTheButtonsControlTheGame) {
     SceneNode* panel = s.FindPath("Menu/MenuPanel");
     ASSERT_NE(nullptr, panel);
     EXPECT_FALSE(panel->activeInHierarchy());
-    keys.key = "M";
+    keys.Tap("M");
     f.Frames(2);
     EXPECT_TRUE(panel->activeInHierarchy());
 
@@ -57,7 +46,7 @@ TEST(MenuTest, KeyOpensItAndTheButtonsControlTheGame) {
     ASSERT_EQ(1u, aircraft->options.size());
     EXPECT_EQ("Sailplane", aircraft->options[0]);
 
-    keys.key = "M";  // open again: a closed menu's buttons take no clicks
+    keys.Tap("M");  // open again: a closed menu's buttons take no clicks
     f.Frames(2);
     click("Quit");
     EXPECT_TRUE(f.engine.quitRequested());

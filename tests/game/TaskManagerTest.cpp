@@ -6,12 +6,11 @@
 #include <string>
 
 #include "platform/core/LoadError.h"
-#include "platform/devices/Input.h"
-#include "platform/devices/InputBackend.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TapKey.h"
 
 namespace aloft {
 namespace {
@@ -53,19 +52,6 @@ void FlyThrough(test::SceneFixture& f, const char* who) {
     f.Frames(2, 0.01f);
 }
 
-// Presses a key in the next frame's events and lets it go in the one after.
-struct PressedKeys : InputBackend {
-    std::string down, up;
-    void Press(std::string key) { down = std::move(key); }
-    void Poll(Input& input, double) override {
-        if (!up.empty()) input.KeyUp(up);
-        up.clear();
-        if (!down.empty()) input.KeyDown(down);
-        up = std::move(down);
-        down.clear();
-    }
-};
-
 TEST(TaskManagerTest, PointsComeRoundInOrderOnEntryOrKey) {
     test::SceneFixture f;
     Scene& s = f.LoadText(World(kCourse));
@@ -75,9 +61,9 @@ TEST(TaskManagerTest, PointsComeRoundInOrderOnEntryOrKey) {
     EXPECT_EQ((Vec3{0, 500, 0}), Marker(s)->position());
     FlyThrough(f, "Player");
     EXPECT_EQ((Vec3{20, 500, 0}), Marker(s)->position());
-    PressedKeys keys;
+    test::TapKey keys;
     f.engine.SetInputBackend(&keys);
-    keys.Press("Tab");
+    keys.Tap("Tab");
     f.Frames(1);
     EXPECT_EQ((Vec3{40, 500, 0}), Marker(s)->position());
     FlyThrough(f, "Player");
