@@ -101,11 +101,13 @@ void GlMeshPass::DrawItem(const GlView& view, const GlLitPrograms& programs, con
     if (!gpu && !item.tile) return;
     if (item.tile) {
         const GlTerrainPrograms& c = programs.chunks;
-        for (GlProgram* p : {c.shadowed, c.byFine[0], c.byFine[1], c.byFine[2]}) {
-            if (!p) continue;
-            p->Use();
-            SetMaterial(view, *p, item);
-        }
+        for (auto& byShadow : c.build)
+            for (auto& byFine : byShadow)
+                for (GlProgram* p : byFine) {
+                    if (!p) continue;
+                    p->Use();
+                    SetMaterial(view, *p, item);
+                }
         terrain_.Draw(*item.tile, view, c);
         return;
     }

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -36,6 +39,24 @@ LitSource Lit(const GlShaders::LitOptions& options) {
     return {GlShaders::LitFragment(options)};
 }
 
+std::vector<std::unique_ptr<GlProgram>> ChunkBuilds() {
+    std::vector<std::unique_ptr<GlProgram>> out;
+    for (int shadowed = 0; shadowed < 2; ++shadowed)
+        for (int fine = 0; fine < 3; ++fine)
+            for (int rock = 0; rock < 2; ++rock) {
+                const std::string name = std::string("terrain") + (shadowed ? " shadowed" : "") +
+                                         " fine " + std::to_string(fine) + (rock ? " rock" : "");
+                out.push_back(std::make_unique<GlProgram>(name.c_str(),
+                                                          GlShaders::LitVertex().c_str(),
+                                                          Lit({.shadows = shadowed == 1,
+                                                               .terrain = true,
+                                                               .vertexFog = true,
+                                                               .fine = fine,
+                                                               .rock = rock == 1})));
+            }
+    return out;
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -47,15 +68,8 @@ struct GlRenderer::Impl {
     GlProgram terrainMesh{"terrain mesh", GlShaders::LitVertex().c_str(), Lit({.terrain = true})};
     GlProgram terrainMeshPlain{"terrain mesh without shadows", GlShaders::LitVertex().c_str(),
                                Lit({.shadows = false, .terrain = true})};
-    GlProgram chunks{"terrain", GlShaders::LitVertex().c_str(),
-                     Lit({.terrain = true, .vertexFog = true})};
-    GlProgram chunksByFine[3] = {
-        {"far terrain", GlShaders::LitVertex().c_str(),
-         Lit({.shadows = false, .terrain = true, .vertexFog = true, .fine = 0})},
-        {"middle terrain", GlShaders::LitVertex().c_str(),
-         Lit({.shadows = false, .terrain = true, .vertexFog = true, .fine = 1})},
-        {"near terrain", GlShaders::LitVertex().c_str(),
-         Lit({.shadows = false, .terrain = true, .vertexFog = true, .fine = 2})}};
+    // The tiles' chunks: [shadowed][fine][rock] (GlTerrainPrograms).
+    std::vector<std::unique_ptr<GlProgram>> chunkBuilds = ChunkBuilds();
     GlProgram depth{"shadow", GlShaders::ShadowVertex().c_str(),
                     GlShaders::ShadowFragment().c_str()};
     GlProgram unlit{"unlit", GlShaders::UnlitVertex().c_str(), GlShaders::UnlitFragment().c_str()};
@@ -138,8 +152,9 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
-    for (GlProgram* p : {&mesh, &meshPlain, &terrainMesh, &terrainMeshPlain, &chunks,
-                         &chunksByFine[0], &chunksByFine[1], &chunksByFine[2]}) {
+    std::vector<GlProgram*> lit = {&mesh, &meshPlain, &terrainMesh, &terrainMeshPlain};
+    for (const auto& p : chunkBuilds) lit.push_back(p.get());
+    for (GlProgram* p : lit) {
         p->Use();
         p->Set("uViewProj", view.viewProjection);
         p->Set("uShadowMatrix", view.shadowMatrix);
@@ -153,8 +168,12 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
     programs.mesh = withShadows ? &mesh : &meshPlain;
     programs.terrainMesh = withShadows ? &terrainMesh : &terrainMeshPlain;
     programs.horizon = &terrainMeshPlain;  // beyond the tiles, far past the shadow map's square
-    programs.chunks.shadowed = withShadows ? &chunks : nullptr;
-    for (int f = 0; f < 3; ++f) programs.chunks.byFine[f] = &chunksByFine[f];
+    for (int shadowed = 0; shadowed < 2; ++shadowed)
+        for (int fine = 0; fine < 3; ++fine)
+            for (int rock = 0; rock < 2; ++rock)
+                if (!shadowed || withShadows)
+                    programs.chunks.build[shadowed][fine][rock] =
+                        chunkBuilds[static_cast<size_t>((shadowed * 3 + fine) * 2 + rock)].get();
     meshes.DrawOpaque(view, programs);
     meshes.DrawHorizonGround(view, programs);
     // After the opaque things, where the depth is still clear: no sky pixel is shaded twice.

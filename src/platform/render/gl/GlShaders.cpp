@@ -159,12 +159,14 @@ vec3 TerrainAlbedo(vec3 p, vec3 n) {
     grass *= 1.0 - 0.35 * smoothstep(0.08, 0.3, slope) + grain;
     float rocky = smoothstep(0.25, 0.32, slope + (v - 0.5) * 0.16);
     vec3 c = grass;
-    if (rocky > 0.0) {  // most ground is gentle: the rock's noise only where it shows
+#ifdef ROCK  // left out of the builds for ground that is gentle everywhere
+    if (rocky > 0.0) {
         float strata = sin(p.y * 0.45 + Noise(p.xz * 0.03) * 7.0) * 0.5 + 0.5;
         float r = Noise(p.xz * 0.09 + p.y * 0.07) * 0.6 + rockFine * 0.2 + strata * 0.2;
         vec3 rock = mix(vec3(0.30, 0.28, 0.26), vec3(0.58, 0.55, 0.50), r) * (1.0 + grain);
         c = mix(grass, rock, rocky);
     }
+#endif
     float snow = smoothstep(uSnowLine - 12.0, uSnowLine + 12.0, p.y + (v - 0.5) * 50.0);
     snow *= 1.0 - smoothstep(0.42, 0.6, slope);
     return mix(c, vec3(0.92, 0.94, 0.97), snow);
@@ -323,6 +325,7 @@ std::string LitFragment(const LitOptions& o) {
     if (o.shadows) defines += "#define SHADOWS\n";
     if (o.terrain) defines += "#define TERRAIN\n";
     if (o.vertexFog) defines += "#define VERTEX_FOG\n";
+    if (o.rock) defines += "#define ROCK\n";
     return std::string(kVersion) + defines + kAtmosphere + kLitFragment;
 }
 std::string ShadowVertex() {

@@ -92,43 +92,86 @@ void GlTerrain::Build(const TerrainTile& tile, Entry& e) {
         idx.insert(idx.end(), {p, q + lowered, q, p, p + lowered, q + lowered});
     };
     e.chunks.clear();
+    e.blocks.clear();
+    // Sampled normals' lowest y over a block bounds the shader's slope anywhere in it: a blend
+    // of unit normals renormalised keeps y at least the smallest of theirs.
+    auto normalY = [&](int c, int r) { return v[static_cast<size_t>(at(c, r)) * 6 + 4]; };
+    // The rock shows from a slope of 0.25 less its noise's 0.08; a margin for the rounding.
+    constexpr float kRockSlope = 0.16f;
     for (int c0 = 0; c0 < nx - 1; c0 += kChunkQuads)
         for (int r0 = 0; r0 < nz - 1; r0 += kChunkQuads) {
             const int c1 = std::min(c0 + kChunkQuads, nx - 1),
                       r1 = std::min(r0 + kChunkQuads, nz - 1);
+            const int bx = (c1 - c0 + kBlockQuads - 1) / kBlockQuads,
+                      bz = (r1 - r0 + kBlockQuads - 1) / kBlockQuads;
             Chunk chunk;
-            float lo = 1e30f, hi = -1e30f;
-            for (int r = r0; r <= r1; ++r)
-                for (int c = c0; c <= c1; ++c) {
-                    const float y = v[static_cast<size_t>(at(c, r)) * 6 + 1];
-                    lo = std::min(lo, y), hi = std::max(hi, y);
-                }
-            const Vec3 a{v[at(c0, r0) * 6], lo - skirt, v[at(c0, r0) * 6 + 2]};
-            const Vec3 b{v[at(c1, r1) * 6], hi, v[at(c1, r1) * 6 + 2]};
-            chunk.center = (a + b) * 0.5f;
-            chunk.radius = (b - a).Length() * 0.5f;
+            chunk.firstBlock = e.blocks.size();
+            chunk.blockCount = static_cast<size_t>(bx) * static_cast<size_t>(bz);
+            float chunkLo = 1e30f, chunkHi = -1e30f;
+            for (int b = 0; b < bx * bz; ++b) {
+                const int bc0 = c0 + (b % bx) * kBlockQuads, br0 = r0 + (b / bx) * kBlockQuads;
+                const int bc1 = std::min(bc0 + kBlockQuads, c1),
+                          br1 = std::min(br0 + kBlockQuads, r1);
+                float lo = 1e30f, hi = -1e30f, minNormalY = 1.0f;
+                for (int r = br0; r <= br1; ++r)
+                    for (int c = bc0; c <= bc1; ++c) {
+                        const float y = v[static_cast<size_t>(at(c, r)) * 6 + 1];
+                        lo = std::min(lo, y), hi = std::max(hi, y);
+                        minNormalY = std::min(minNormalY, normalY(c, r));
+                    }
+                chunkLo = std::min(chunkLo, lo), chunkHi = std::max(chunkHi, hi);
+                // The tile's outer skirts are cliffs: rock.
+                const bool outer = bc0 == 0 || br0 == 0 || bc1 == nx - 1 || br1 == nz - 1;
+                const float low = outer ? std::min(lo - skirt, -kBelowBaseMetres) : lo - skirt;
+                Block block;
+                const Vec3 a{v[at(bc0, br0) * 6], low, v[at(bc0, br0) * 6 + 2]};
+                const Vec3 z{v[at(bc1, br1) * 6], hi, v[at(bc1, br1) * 6 + 2]};
+                block.center = (a + z) * 0.5f;
+                block.radius = (z - a).Length() * 0.5f;
+                block.rock = outer || 1.0f - minNormalY > kRockSlope;
+                e.blocks.push_back(block);
+            }
             for (int level = 0; level < kLevels; ++level) {
                 const int step = 1 << level;
                 const std::vector<int> cs = Every(c0, c1, step), rs = Every(r0, r1, step);
-                chunk.offset[level] = idx.size() * sizeof(uint32_t);
-                for (size_t m = 0; m + 1 < rs.size(); ++m)
-                    for (size_t k = 0; k + 1 < cs.size(); ++k) {
-                        const uint32_t p = at(cs[k], rs[m]), q = at(cs[k + 1], rs[m]);
-                        const uint32_t s = at(cs[k], rs[m + 1]), t = at(cs[k + 1], rs[m + 1]);
-                        // (p2 - p0) x (p1 - p0) up, split along q-s as the height query is.
-                        idx.insert(idx.end(), {p, q, s, t, s, q});
+                // Each block's quads and the skirts along its share of the chunk's edges, block
+                // after block, so that a whole chunk is still one range.
+                for (int b = 0; b < bx * bz; ++b) {
+                    const int bc0 = c0 + (b % bx) * kBlockQuads, br0 = r0 + (b / bx) * kBlockQuads;
+                    const int bc1 = std::min(bc0 + kBlockQuads, c1),
+                              br1 = std::min(br0 + kBlockQuads, r1);
+                    auto inCols = [&](size_t k) { return cs[k] >= bc0 && cs[k] < bc1; };
+                    auto inRows = [&](size_t m) { return rs[m] >= br0 && rs[m] < br1; };
+                    Block& block = e.blocks[chunk.firstBlock + static_cast<size_t>(b)];
+                    block.offset[level] = idx.size() * sizeof(uint32_t);
+                    for (size_t m = 0; m + 1 < rs.size(); ++m) {
+                        if (!inRows(m)) continue;
+                        for (size_t k = 0; k + 1 < cs.size(); ++k) {
+                            if (!inCols(k)) continue;
+                            const uint32_t p = at(cs[k], rs[m]), q = at(cs[k + 1], rs[m]);
+                            const uint32_t s = at(cs[k], rs[m + 1]), t = at(cs[k + 1], rs[m + 1]);
+                            // (p2 - p0) x (p1 - p0) up, split along q-s as the height query is.
+                            idx.insert(idx.end(), {p, q, s, t, s, q});
+                        }
                     }
-                for (size_t k = 0; k + 1 < cs.size(); ++k) {
-                    skirtQuad(at(cs[k], r0), at(cs[k + 1], r0));
-                    skirtQuad(at(cs[k], r1), at(cs[k + 1], r1));
+                    for (size_t k = 0; k + 1 < cs.size(); ++k) {
+                        if (!inCols(k)) continue;
+                        if (br0 == r0) skirtQuad(at(cs[k], r0), at(cs[k + 1], r0));
+                        if (br1 == r1) skirtQuad(at(cs[k], r1), at(cs[k + 1], r1));
+                    }
+                    for (size_t m = 0; m + 1 < rs.size(); ++m) {
+                        if (!inRows(m)) continue;
+                        if (bc0 == c0) skirtQuad(at(c0, rs[m]), at(c0, rs[m + 1]));
+                        if (bc1 == c1) skirtQuad(at(c1, rs[m]), at(c1, rs[m + 1]));
+                    }
+                    block.count[level] =
+                        static_cast<GLsizei>(idx.size() - block.offset[level] / sizeof(uint32_t));
                 }
-                for (size_t m = 0; m + 1 < rs.size(); ++m) {
-                    skirtQuad(at(c0, rs[m]), at(c0, rs[m + 1]));
-                    skirtQuad(at(c1, rs[m]), at(c1, rs[m + 1]));
-                }
-                chunk.count[level] =
-                    static_cast<GLsizei>(idx.size() - chunk.offset[level] / sizeof(uint32_t));
             }
+            const Vec3 a{v[at(c0, r0) * 6], chunkLo - skirt, v[at(c0, r0) * 6 + 2]};
+            const Vec3 b{v[at(c1, r1) * 6], chunkHi, v[at(c1, r1) * 6 + 2]};
+            chunk.center = (a + b) * 0.5f;
+            chunk.radius = (b - a).Length() * 0.5f;
             e.chunks.push_back(chunk);
         }
 
@@ -181,18 +224,26 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view,
     Mat4 model;
     model.at(0, 3) = origin.x, model.at(1, 3) = origin.y, model.at(2, 3) = origin.z;
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const bool split = programs.shadowed && view.shadowTexel > 0.0f;
-    for (GlProgram* p :
-         {programs.shadowed, programs.byFine[0], programs.byFine[1], programs.byFine[2]}) {
-        if (!p) continue;
-        p->Use();
-        p->Set("uModel", model);
-        glUniformMatrix3fv(p->Location("uNormalMatrix"), 1, GL_FALSE, identity);
-    }
+    for (auto& byShadow : programs.build)
+        for (auto& byFine : byShadow)
+            for (GlProgram* p : byFine) {
+                if (!p) continue;
+                p->Use();
+                p->Set("uModel", model);
+                glUniformMatrix3fv(p->Location("uNormalMatrix"), 1, GL_FALSE, identity);
+            }
+    const bool split = programs.Get(true, 2, true) && view.shadowTexel > 0.0f;
     // World to the shadow map's uv (0..1 on x and y over its square); uv per metre across it.
     const Mat4& s = view.shadowMatrix;
     const float uvPerMetreX = Vec3{s.at(0, 0), s.at(0, 1), s.at(0, 2)}.Length();
     const float uvPerMetreY = Vec3{s.at(1, 0), s.at(1, 1), s.at(1, 2)}.Length();
+    auto inShadow = [&](Vec3 center, float radius) {
+        if (!split) return false;
+        const Vec3 uv = s.MultiplyPoint(center);
+        const float* c = view.shadowCasterUv;  // only there can the ground be shaded
+        const float ru = radius * uvPerMetreX, rv = radius * uvPerMetreY;
+        return uv.x + ru > c[0] && uv.x - ru < c[2] && uv.y + rv > c[1] && uv.y - rv < c[3];
+    };
 
     order_.clear();
     const int layer = tile.node().layer();
@@ -200,54 +251,65 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view,
         const Vec3 center = origin + chunk.center;
         if (view.camera->Culls(layer, center, chunk.radius, view.position, view.forward)) continue;
         if (!view.SphereVisible(center, chunk.radius)) continue;
-        // Samples per quad so that a quad spans about kTargetPixels.
+        // Samples per quad so that a quad spans about kTargetPixels; one level for the whole
+        // chunk, so that its blocks meet without cracks.
         float metresPerPixel = view.metresPerPixel;
         if (!view.orthographic)
             metresPerPixel *= std::max(Vec3::Distance(center, view.position) - chunk.radius, 1.0f);
         const float step = kTargetPixels * metresPerPixel / e.spacing;
         const int level =
             step < 2.0f ? 0 : std::min(kLevels - 1, static_cast<int>(std::log2(step)));
-        bool shadowed = false;
-        if (split) {
-            const Vec3 uv = s.MultiplyPoint(center);
-            const float* c = view.shadowCasterUv;  // only there can the ground be shaded
-            const float ru = chunk.radius * uvPerMetreX, rv = chunk.radius * uvPerMetreY;
-            shadowed = uv.x + ru > c[0] && uv.x - ru < c[2] && uv.y + rv > c[1] && uv.y - rv < c[3];
+        for (size_t b = chunk.firstBlock; b < chunk.firstBlock + chunk.blockCount; ++b) {
+            const Block& block = e.blocks[b];
+            const Vec3 c = origin + block.center;
+            if (!view.SphereVisible(c, block.radius)) continue;
+            const float nearest = Vec3::Distance(c, view.position) - block.radius;
+            const bool shadowed = inShadow(c, block.radius);
+            const int fine = FineLevel(view, nearest);
+            GlProgram* p = programs.Get(shadowed, fine, block.rock);
+            if (!p) continue;
+            order_.push_back({nearest, block.count[level], block.offset[level], p,
+                              ((shadowed ? 0 : 1 + 2 - fine) << 1) + (block.rock ? 1 : 0)});
         }
-        const float nearest = Vec3::Distance(center, view.position) - chunk.radius;
-        const int program = shadowed ? 3 : FineLevel(view, nearest);
-        order_.push_back({nearest, chunk.count[level], chunk.offset[level], program});
     }
     if (!order_.empty()) {
         // Near to far: the depth test then rejects hidden ground before it is shaded (the
         // terrain's shading is the dearest per pixel), instead of shading far hills that near
-        // ones cover.
-        std::sort(order_.begin(), order_.end(),
-                  [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
+        // ones cover. The shadowed builds and then those with more detail draw the nearer
+        // ground, so they go first; one build's blocks follow each other.
+        std::sort(order_.begin(), order_.end(), [](const Visible& a, const Visible& b) {
+            return a.rank != b.rank ? a.rank < b.rank : a.distance < b.distance;
+        });
         glBindVertexArray(e.vao);
-        // The near ones first.
-        programs_ = &programs;
-        for (int program : {3, 2, 1, 0}) Submit(program);
-        programs_ = nullptr;
+        Submit();
         glBindVertexArray(0);
     }
 }
 
-void GlTerrain::Submit(int program) {
-    counts_.clear();
-    offsets_.clear();
-    for (const Visible& v : order_) {
-        if (v.program != program) continue;
-        counts_.push_back(v.count);
-        offsets_.push_back(reinterpret_cast<const void*>(v.offset));
+// One multi-draw per build, in the sorted order.
+void GlTerrain::Submit() {
+    size_t i = 0;
+    while (i < order_.size()) {
+        GlProgram* p = order_[i].program;
+        counts_.clear();
+        offsets_.clear();
+        for (; i < order_.size() && order_[i].program == p; ++i) {
+            const Visible& v = order_[i];
+            // Blocks side by side in the index buffer join into one range.
+            if (!counts_.empty() &&
+                reinterpret_cast<size_t>(offsets_.back()) +
+                        static_cast<size_t>(counts_.back()) * sizeof(uint32_t) ==
+                    v.offset) {
+                counts_.back() += v.count;
+                continue;
+            }
+            counts_.push_back(v.count);
+            offsets_.push_back(reinterpret_cast<const void*>(v.offset));
+        }
+        p->Use();
+        glMultiDrawElements(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(),
+                            static_cast<GLsizei>(counts_.size()));
     }
-    if (counts_.empty()) return;
-    GlProgram* p = programs_->shadowed;
-    if (program < 3) p = programs_->byFine[program];
-    if (!p) return;
-    p->Use();
-    glMultiDrawElements(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_INT, offsets_.data(),
-                        static_cast<GLsizei>(counts_.size()));
 }
 
 void GlTerrain::EndFrame() {

@@ -16,16 +16,21 @@ class TerrainTile;
 struct GlView;
 
 // The builds of the terrain's lit shader (GlShaders::LitOptions), each with the tile's material
-// uniforms set: `shadowed` (may be null) for chunks a shadow can reach, `byFine[f]` for the
-// others by the noise they still show at their distance.
+// uniforms set: `build[shadowed][fine][rock]`, by whether a shadow can reach the ground drawn
+// (null where the view has no shadows), the noise it still shows at its distance and whether
+// any of it is steep enough for rock.
 struct GlTerrainPrograms {
-    GlProgram* shadowed = nullptr;
-    GlProgram* byFine[3] = {};
+    GlProgram* build[2][3][2] = {};
+    GlProgram* Get(bool shadowed, int fine, bool rock) const { return build[shadowed][fine][rock]; }
 };
 
 // Terrain tiles drawn straight from their height fields, in chunks of 32 x 32 quads that are
 // culled against each view and drawn at one of four levels of detail (every 1st, 2nd, 4th or
-// 8th sample) so that a quad covers about kTargetPixels on screen. Skirts hang from every
+// 8th sample) so that a quad covers about kTargetPixels on screen. Each chunk is stored as
+// blocks of 8 x 8 quads, culled one by one and each drawn with the cheapest build of the shader
+// that shows it exactly: the software renderer pays for every noise layer and shadow lookup of
+// the build in every pixel, so a chunk-wide choice paid for the nearest corner's detail, the
+// shadow's lookups and the rock's noise over 375 m of ground. Skirts hang from every
 // chunk's edges to hide the cracks between neighbours of different detail; at the tile's
 // outer edge they reach below its base, so the tile never shows daylight underneath. Big
 // height fields are thinned to at most kMaxSide samples a side. Normals come from the full
@@ -33,6 +38,7 @@ struct GlTerrainPrograms {
 class GlTerrain {
 public:
     static constexpr int kChunkQuads = 32;
+    static constexpr int kBlockQuads = 8;
     static constexpr int kLevels = 4;
     static constexpr int kMaxSide = 513;
     static constexpr float kTargetPixels = 16.0f;
@@ -51,15 +57,22 @@ public:
     void EndFrame();
 
 private:
+    struct Block {
+        Vec3 center;  // in the tile's frame
+        float radius = 0.0f;
+        bool rock = false;  // some of it is steep enough for the rock's noise to show
+        GLsizei count[kLevels] = {};
+        size_t offset[kLevels] = {};  // bytes into the index buffer
+    };
     struct Chunk {
         Vec3 center;  // in the tile's frame
         float radius = 0.0f;
-        GLsizei count[kLevels] = {};
-        size_t offset[kLevels] = {};  // bytes into the index buffer
+        size_t firstBlock = 0, blockCount = 0;
     };
     struct Entry {
         GLuint vao = 0, vbo = 0, ebo = 0;
         std::vector<Chunk> chunks;
+        std::vector<Block> blocks;
         float spacing = 1.0f;  // metres between drawn samples
         const float* heights = nullptr;
         long long lastUsed = 0;
@@ -72,14 +85,14 @@ private:
     std::map<Key, Entry> entries_;
     long long frame_ = 0;
     struct Visible {
-        float distance;  // metres from the camera to the chunk's bounding sphere
+        float distance;  // metres from the camera to the block's bounding sphere
         GLsizei count;
         size_t offset;
-        int program;  // 0..2 byFine, 3 shadowed
+        GlProgram* program;
+        int rank;  // the build's place in the drawing order
     };
-    void Submit(int program);
+    void Submit();
     std::vector<Visible> order_;
-    const GlTerrainPrograms* programs_ = nullptr;  // while Draw submits
     std::vector<GLsizei> counts_;
     std::vector<const void*> offsets_;
 };
