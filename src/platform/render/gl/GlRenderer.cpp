@@ -47,7 +47,7 @@ std::vector<std::unique_ptr<GlProgram>> ChunkBuilds() {
                 const std::string name = std::string("terrain") + (shadowed ? " shadowed" : "") +
                                          " fine " + std::to_string(fine) + (rock ? " rock" : "");
                 out.push_back(std::make_unique<GlProgram>(name.c_str(),
-                                                          GlShaders::LitVertex().c_str(),
+                                                          GlShaders::LitVertex(true).c_str(),
                                                           Lit({.shadows = shadowed == 1,
                                                                .terrain = true,
                                                                .vertexFog = true,

@@ -41,6 +41,22 @@ vec3 ApplyFog(vec3 color, vec3 worldPos) {
 }
 )";
 
+// Value noise: the terrain's palette varies with it.
+const char* const kNoise = R"(
+float Hash(vec2 p) {
+    p = fract(p * vec2(123.34, 456.21));
+    p += dot(p, p + 45.32);
+    return fract(p.x * p.y);
+}
+
+float Noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
+}
+)";
+
 const char* const kSkyVertex = R"(
 uniform mat4 uInvViewProj;
 out vec3 vNear;
@@ -80,6 +96,11 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vShadow;
 out vec4 vFog;  // the haze's colour and amount at this vertex
+#ifdef TERRAIN_VERTEX
+// The broad noise layer (250 m) and the distance to the camera: smooth at the fine mesh's
+// spacing, so worked out per vertex instead of per pixel.
+out vec2 vBroadDistance;
+#endif
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
@@ -88,6 +109,9 @@ void main() {
     vec3 d = world.xyz - uCameraPos;
     float dist = length(d);
     vFog = vec4(SkyColor(d / max(dist, 1e-4)), 1.0 - exp(-uFogDensity * dist));
+#ifdef TERRAIN_VERTEX
+    vBroadDistance = vec2(Noise(world.xz * 0.004), dist);
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -97,6 +121,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vShadow;
 in vec4 vFog;
+#ifdef VERTEX_FOG
+in vec2 vBroadDistance;
+#endif
 uniform vec4 uColor;
 uniform float uSmoothness;
 uniform int uUnlit;
@@ -109,19 +136,6 @@ uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform float uShadowDepthPerMetre;
 out vec4 fragColor;
-
-float Hash(vec2 p) {
-    p = fract(p * vec2(123.34, 456.21));
-    p += dot(p, p + 45.32);
-    return fract(p.x * p.y);
-}
-
-float Noise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
-}
 
 // A noise layer of the given wavelength faded to its mean (0.5) where the camera is too far for
 // it to span a few pixels: it would only shimmer there, and the far ground, most of the picture,
@@ -138,8 +152,12 @@ float Layer(vec2 xz, float frequency, float d) {
 // the snow line; fine grain near the camera only, where it does not shimmer.
 vec3 TerrainAlbedo(vec3 p, vec3 n) {
     float slope = 1.0 - n.y;
-    float d = distance(p, uCameraPos);
+#ifdef VERTEX_FOG
+    float broad = vBroadDistance.x, d = vBroadDistance.y;
+#else
     float broad = Noise(p.xz * 0.004);
+    float d = distance(p, uCameraPos);
+#endif
     // FINE leaves out the layers that are flat (0.5, or no grain) over the whole draw.
 #if FINE >= 1
     float coarse = Layer(p.xz, 0.13, d), rockFine = Layer(p.xz, 0.35, d);
@@ -317,8 +335,9 @@ std::string SkyVertex() {
 std::string SkyFragment() {
     return WithAtmosphere(kSkyFragment);
 }
-std::string LitVertex() {
-    return WithAtmosphere(kLitVertex);
+std::string LitVertex(bool terrainFromVertices) {
+    return std::string(kVersion) + (terrainFromVertices ? "#define TERRAIN_VERTEX\n" : "") +
+           kAtmosphere + kNoise + kLitVertex;
 }
 std::string LitFragment(const LitOptions& o) {
     std::string defines = "#define FINE " + std::to_string(o.fine) + "\n";
@@ -326,7 +345,7 @@ std::string LitFragment(const LitOptions& o) {
     if (o.terrain) defines += "#define TERRAIN\n";
     if (o.vertexFog) defines += "#define VERTEX_FOG\n";
     if (o.rock) defines += "#define ROCK\n";
-    return std::string(kVersion) + defines + kAtmosphere + kLitFragment;
+    return std::string(kVersion) + defines + kAtmosphere + kNoise + kLitFragment;
 }
 std::string ShadowVertex() {
     return Plain(kShadowVertex);

@@ -8,14 +8,16 @@ namespace aloft::GlShaders {
 
 std::string SkyVertex();
 std::string SkyFragment();
-std::string LitVertex();
+// With `terrainFromVertices`, the vertices also hand on what LitOptions::vertexFog builds read.
+std::string LitVertex(bool terrainFromVertices = false);
 // A build of the lit fragment shader with only one kind of surface's work in it: the software
 // renderer works out both sides of every branch (a shadow lookup, the terrain's noise, the
 // haze per pixel) even where no pixel takes one.
 struct LitOptions {
     bool shadows = true;     // reads the shadow map
     bool terrain = false;    // the terrain palette from noise instead of the material's colour
-    bool vertexFog = false;  // the haze from the vertices (finely meshed terrain)
+    bool vertexFog = false;  // the haze, the broad noise and the distance from the vertices
+                             // (finely meshed terrain; LitVertex(true))
     // Terrain noise kept: 2 all; 1 no grain and no finest layer; 0 only the broad layers. The
     // left-out layers must be flat over what is drawn (see GlTerrain::FineLevel).
     int fine = 2;

@@ -4,6 +4,8 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -233,6 +235,65 @@ TEST_F(GlRendererTest, TerrainStandsOnGroundThatReachesTheHorizon) {
         EXPECT_TRUE(Green(At(x, 4))) << "level ground at x " << x;
         EXPECT_TRUE(SkyBlue(At(x, kHeight - 8))) << "sky at x " << x;
     }
+}
+
+TEST_F(GlRendererTest, TerrainChunksShadeAsTheTileMeshDoes) {
+    // The tile drawn from its height field (blocks, each with its own build of the shader, the
+    // broad noise and the haze from the vertices) against the same ground as a plain mesh,
+    // shaded wholly per pixel. Two planes, so that both have the same normals: gentle grass
+    // on the left, a slope steep enough for rock on the right, seen from near and far.
+    Camera& cam = AddSunAndCamera({200, 150, 20}, {30, 0, 0});
+    cam.farClipPlane = 3000;
+    SceneNode& land = scene->CreateNode("Tile");
+    auto& tile = land.AddComponent<TerrainTile>();
+    // Flat planes look the same at every mesh level; blocks inside the tile's edge too.
+    constexpr int kSide = 33;
+    tile.size = {400, 300, 400};
+    std::vector<float> heights;
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i) {
+            const float x = static_cast<float>(i) * 12.5f;
+            heights.push_back(x < 200.0f ? 0.15f * x : 30.0f + 1.2f * (x - 200.0f));
+        }
+    tile.SetHeights(kSide, kSide, std::move(heights));
+    Render();
+    const std::vector<uint8_t> chunks = pixels;
+
+    land.AddComponent<MeshRenderer>().mesh = std::make_shared<Mesh>(*tile.mesh());
+    f.Frames(1);
+    ASSERT_TRUE(RenderSceneToPng(*scene, kWidth, kHeight, path));
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr);
+    const std::vector<uint8_t> mesh(data,
+                                    data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+    ASSERT_EQ(mesh.size(), chunks.size());
+
+    // Below the tile's far edge at its lowest, every pixel is the tile (beyond it, a cliff
+    // stands in one picture and the level ground in the other).
+    const int edgeRow = static_cast<int>(cam.WorldToScreenPoint({0, 0, 400}, kWidth, kHeight).y);
+    ASSERT_GT(edgeRow, kHeight / 3);
+    int ground = 0, far = 0, rocky = 0;
+    double sum = 0.0;
+    for (size_t i = 0; i < chunks.size(); i += 4) {
+        const int row = kHeight - 1 - static_cast<int>(i / 4 / kWidth);  // from the bottom
+        if (row > edgeRow - 4) continue;
+        const Rgb c{chunks[i] / 255.0f, chunks[i + 1] / 255.0f, chunks[i + 2] / 255.0f};
+        if (SkyBlue(c) || SkyBlue({mesh[i] / 255.0f, mesh[i + 1] / 255.0f, mesh[i + 2] / 255.0f}))
+            continue;
+        ++ground;
+        float d = 0.0f;
+        for (size_t k = 0; k < 3; ++k)
+            d = std::max(d, std::abs(float(chunks[i + k]) - float(mesh[i + k])) / 255.0f);
+        sum += d;
+        if (d > 0.08f) ++far;
+        if (std::abs(c.r - c.g) < 0.06f && std::abs(c.g - c.b) < 0.06f) ++rocky;  // grey
+    }
+    ASSERT_GT(ground, kWidth * kHeight / 3);
+    EXPECT_GT(rocky, ground / 5) << "the steep slope shows rock";
+    EXPECT_LT(sum / ground, 0.01) << "mean difference";
+    EXPECT_LT(far, ground / 200) << "pixels that differ by more than 8%";
 }
 
 }  // namespace
