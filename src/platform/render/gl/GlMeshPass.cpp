@@ -108,7 +108,7 @@ void GlMeshPass::DrawItem(const GlView& view, const GlLitPrograms& programs, con
                     p->Use();
                     SetMaterial(view, *p, item);
                 }
-        terrain_.Draw(*item.tile, view, c);
+        terrain_.Draw(*item.tile, view, c, item.snowLine);
         return;
     }
     GlProgram& lit = *(item.terrain ? programs.terrainMesh : programs.mesh);

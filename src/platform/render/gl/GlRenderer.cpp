@@ -45,14 +45,15 @@ std::vector<std::unique_ptr<GlProgram>> ChunkBuilds() {
         for (int fine = 0; fine < 3; ++fine)
             for (int rock = 0; rock < 2; ++rock) {
                 const std::string name = std::string("terrain") + (shadowed ? " shadowed" : "") +
-                                         " fine " + std::to_string(fine) + (rock ? " rock" : "");
+                                         " fine " + std::to_string(fine) +
+                                         (rock ? " rock and snow" : "");
                 out.push_back(std::make_unique<GlProgram>(name.c_str(),
                                                           GlShaders::LitVertex(true).c_str(),
                                                           Lit({.shadows = shadowed == 1,
                                                                .terrain = true,
                                                                .vertexFog = true,
                                                                .fine = fine,
-                                                               .rock = rock == 1})));
+                                                               .rockAndSnow = rock == 1})));
             }
     return out;
 }
@@ -68,7 +69,7 @@ struct GlRenderer::Impl {
     GlProgram terrainMesh{"terrain mesh", GlShaders::LitVertex().c_str(), Lit({.terrain = true})};
     GlProgram terrainMeshPlain{"terrain mesh without shadows", GlShaders::LitVertex().c_str(),
                                Lit({.shadows = false, .terrain = true})};
-    // The tiles' chunks: [shadowed][fine][rock] (GlTerrainPrograms).
+    // The tiles' chunks: [shadowed][fine][rock and snow] (GlTerrainPrograms).
     std::vector<std::unique_ptr<GlProgram>> chunkBuilds = ChunkBuilds();
     GlProgram depth{"shadow", GlShaders::ShadowVertex().c_str(),
                     GlShaders::ShadowFragment().c_str()};

@@ -49,11 +49,23 @@ float Hash(vec2 p) {
     return fract(p.x * p.y);
 }
 
+// Hash at a corner whose fract(p * (123.34, 456.21)) is already known.
+float HashOf(vec2 q) {
+    q += dot(q, q + 45.32);
+    return fract(q.x * q.y);
+}
+
 float Noise(vec2 p) {
     vec2 i = floor(p);
     vec2 f = fract(p);
     f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
+    // The four corners share two x and two y terms of the hash: worked out once each (the
+    // software renderer pays for every operation in every pixel).
+    vec2 lo = fract(i * vec2(123.34, 456.21));
+    vec2 hi = fract((i + 1.0) * vec2(123.34, 456.21));
+    float a = HashOf(lo), b = HashOf(vec2(hi.x, lo.y));
+    float c = HashOf(vec2(lo.x, hi.y)), d = HashOf(hi);
+    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
 }
 )";
 
@@ -177,17 +189,18 @@ vec3 TerrainAlbedo(vec3 p, vec3 n) {
     grass *= 1.0 - 0.35 * smoothstep(0.08, 0.3, slope) + grain;
     float rocky = smoothstep(0.25, 0.32, slope + (v - 0.5) * 0.16);
     vec3 c = grass;
-#ifdef ROCK  // left out of the builds for ground that is gentle everywhere
+#ifdef ROCK_AND_SNOW  // left out of the builds for gentle ground below the snow
     if (rocky > 0.0) {
         float strata = sin(p.y * 0.45 + Noise(p.xz * 0.03) * 7.0) * 0.5 + 0.5;
         float r = Noise(p.xz * 0.09 + p.y * 0.07) * 0.6 + rockFine * 0.2 + strata * 0.2;
         vec3 rock = mix(vec3(0.30, 0.28, 0.26), vec3(0.58, 0.55, 0.50), r) * (1.0 + grain);
         c = mix(grass, rock, rocky);
     }
-#endif
     float snow = smoothstep(uSnowLine - 12.0, uSnowLine + 12.0, p.y + (v - 0.5) * 50.0);
     snow *= 1.0 - smoothstep(0.42, 0.6, slope);
-    return mix(c, vec3(0.92, 0.94, 0.97), snow);
+    c = mix(c, vec3(0.92, 0.94, 0.97), snow);
+#endif
+    return c;
 }
 
 // 1 lit .. 0 in shadow; fades out towards the edge of the map's box.
@@ -344,7 +357,7 @@ std::string LitFragment(const LitOptions& o) {
     if (o.shadows) defines += "#define SHADOWS\n";
     if (o.terrain) defines += "#define TERRAIN\n";
     if (o.vertexFog) defines += "#define VERTEX_FOG\n";
-    if (o.rock) defines += "#define ROCK\n";
+    if (o.rockAndSnow) defines += "#define ROCK_AND_SNOW\n";
     return std::string(kVersion) + defines + kAtmosphere + kNoise + kLitFragment;
 }
 std::string ShadowVertex() {

@@ -21,7 +21,7 @@ struct LitOptions {
     // Terrain noise kept: 2 all; 1 no grain and no finest layer; 0 only the broad layers. The
     // left-out layers must be flat over what is drawn (see GlTerrain::FineLevel).
     int fine = 2;
-    bool rock = true;  // the rock's noise on steep ground (terrain only)
+    bool rockAndSnow = true;  // rock on steep ground, snow above the snow line (terrain only)
 };
 std::string LitFragment(const LitOptions& options = {});
 std::string ShadowVertex();

@@ -129,6 +129,7 @@ void GlTerrain::Build(const TerrainTile& tile, Entry& e) {
                 block.center = (a + z) * 0.5f;
                 block.radius = (z - a).Length() * 0.5f;
                 block.rock = outer || 1.0f - minNormalY > kRockSlope;
+                block.top = hi;
                 e.blocks.push_back(block);
             }
             for (int level = 0; level < kLevels; ++level) {
@@ -213,8 +214,8 @@ int GlTerrain::FineLevel(const GlView& view, float nearest) {
     return 2;
 }
 
-void GlTerrain::Draw(const TerrainTile& tile, const GlView& view,
-                     const GlTerrainPrograms& programs) {
+void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, const GlTerrainPrograms& programs,
+                     float snowLine) {
     if (!tile.built() || tile.samplesX() < 2 || tile.samplesZ() < 2) return;
     Entry& e = entries_[{tile.objectSlot(), tile.objectGeneration()}];
     if (e.heights != tile.heights().data()) Build(tile, e);
@@ -266,10 +267,12 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view,
             const float nearest = Vec3::Distance(c, view.position) - block.radius;
             const bool shadowed = inShadow(c, block.radius);
             const int fine = FineLevel(view, nearest);
-            GlProgram* p = programs.Get(shadowed, fine, block.rock);
+            // The snow starts 12 m below the line and its noise lowers it by up to 25 m more.
+            const bool alpine = block.rock || origin.y + block.top > snowLine - 38.0f;
+            GlProgram* p = programs.Get(shadowed, fine, alpine);
             if (!p) continue;
             order_.push_back({nearest, block.count[level], block.offset[level], p,
-                              ((shadowed ? 0 : 1 + 2 - fine) << 1) + (block.rock ? 1 : 0)});
+                              ((shadowed ? 0 : 1 + 2 - fine) << 1) + (alpine ? 1 : 0)});
         }
     }
     if (!order_.empty()) {

@@ -16,12 +16,14 @@ class TerrainTile;
 struct GlView;
 
 // The builds of the terrain's lit shader (GlShaders::LitOptions), each with the tile's material
-// uniforms set: `build[shadowed][fine][rock]`, by whether a shadow can reach the ground drawn
-// (null where the view has no shadows), the noise it still shows at its distance and whether
-// any of it is steep enough for rock.
+// uniforms set: `build[shadowed][fine][rockAndSnow]`, by whether a shadow can reach the ground
+// drawn (null where the view has no shadows), the noise it still shows at its distance and
+// whether any of it is steep enough for rock or high enough for snow.
 struct GlTerrainPrograms {
     GlProgram* build[2][3][2] = {};
-    GlProgram* Get(bool shadowed, int fine, bool rock) const { return build[shadowed][fine][rock]; }
+    GlProgram* Get(bool shadowed, int fine, bool rockAndSnow) const {
+        return build[shadowed][fine][rockAndSnow];
+    }
 };
 
 // Terrain tiles drawn straight from their height fields, in chunks of 32 x 32 quads that are
@@ -48,8 +50,10 @@ public:
     GlTerrain(const GlTerrain&) = delete;
     GlTerrain& operator=(const GlTerrain&) = delete;
 
-    // Draws the tile; which program is in use afterwards is left open.
-    void Draw(const TerrainTile& tile, const GlView& view, const GlTerrainPrograms& programs);
+    // Draws the tile, whose snow line (world y) is `snowLine`; which program is in use
+    // afterwards is left open.
+    void Draw(const TerrainTile& tile, const GlView& view, const GlTerrainPrograms& programs,
+              float snowLine);
     // The terrain noise level (LitOptions::fine) that draws ground at least `nearest` metres
     // from the camera exactly as the full shader does: the layers left out are flat there.
     static int FineLevel(const GlView& view, float nearest);
@@ -61,6 +65,7 @@ private:
         Vec3 center;  // in the tile's frame
         float radius = 0.0f;
         bool rock = false;  // some of it is steep enough for the rock's noise to show
+        float top = 0.0f;   // its highest sample, in the tile's frame
         GLsizei count[kLevels] = {};
         size_t offset[kLevels] = {};  // bytes into the index buffer
     };
