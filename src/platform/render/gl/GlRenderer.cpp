@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -126,17 +127,20 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     switch (camera.clearFlags) {
+        // The stencil (unused) is cleared with the depth it shares its words with: the software
+        // renderer then stores whole words instead of reading each back to keep its stencil.
         case Camera::ClearFlags::Skybox:
-            glClear(GL_DEPTH_BUFFER_BIT);  // the sky fills what the scene leaves, below
+            // The sky fills what the scene leaves, below.
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             break;
         case Camera::ClearFlags::SolidColor: {
             const Color c = camera.backgroundColor;
             glClearColor(c.r, c.g, c.b, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             break;
         }
         case Camera::ClearFlags::Depth:
-            glClear(GL_DEPTH_BUFFER_BIT);
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             break;
         case Camera::ClearFlags::Nothing:
             break;
@@ -161,6 +165,8 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
         p->Set("uShadowMatrix", view.shadowMatrix);
         p->Set("uShadowTexel", view.shadowTexel);
         p->Set("uShadowDepthPerMetre", shadowMap.depthPerMetre());
+        p->Set("uShadowValid", Color{view.shadowCasterUv[0], view.shadowCasterUv[1],
+                                     view.shadowCasterUv[2], view.shadowCasterUv[3]});
         p->Set("uShadowMap", kShadowUnit);
         view.ApplyAtmosphere(*p);
     }
@@ -226,12 +232,26 @@ void GlRenderer::Draw(Scene& scene, int widthPixels, int heightPixels) {
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
+    std::vector<GlView> views;
+    views.reserve(cameras.size());
+    for (Camera* camera : cameras)
+        views.push_back(GlView::For(*camera, scene, widthPixels, heightPixels));
+
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, widthPixels, heightPixels);
-    // What no camera covers stays dark, rather than showing an old frame.
     glDepthMask(GL_TRUE);
-    glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // What no camera covers stays dark, rather than showing an old frame. A first camera that
+    // covers the screen and paints all of it (the sky or its colour) clears it anyway: a
+    // second clear of 1280 x 720 pixels costs the software renderer more than a millisecond.
+    const bool firstPaintsAll =
+        !views.empty() &&
+        views[0].pixelRect == std::array<int, 4>{0, 0, widthPixels, heightPixels} &&
+        (cameras[0]->clearFlags == Camera::ClearFlags::Skybox ||
+         cameras[0]->clearFlags == Camera::ClearFlags::SolidColor);
+    if (!firstPaintsAll) {
+        glClearColor(0.08f, 0.08f, 0.1f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     d.meshes.Collect(scene);
     d.effects.Collect(scene);
 
@@ -239,8 +259,9 @@ void GlRenderer::Draw(Scene& scene, int widthPixels, int heightPixels) {
     const Light* sun = Light::Sun(scene);
     const bool shadows = !sun || sun->shadows;
     bool shadowsTried = false, shadowsReady = false;
-    for (Camera* camera : cameras) {
-        GlView view = GlView::For(*camera, scene, widthPixels, heightPixels);
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        Camera* camera = cameras[i];
+        GlView& view = views[i];
         if (shadows && !shadowsTried && !camera->orthographic) {
             shadowsReady = d.shadowMap.Render(view, d.meshes, d.depth);
             shadowsTried = true;

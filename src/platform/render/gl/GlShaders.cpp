@@ -147,6 +147,7 @@ uniform vec2 uPixelMetres;  // a pixel's size at distance d: x * d + y (perspect
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform float uShadowDepthPerMetre;
+uniform vec4 uShadowValid;  // the map's part drawn this frame (u, v min, then max); lit outside
 out vec4 fragColor;
 
 // A noise layer of the given wavelength faded to its mean (0.5) where the camera is too far for
@@ -209,6 +210,7 @@ float Shadow(float ndl) {
     vec3 s = vShadow.xyz / vShadow.w;
     float edge = max(abs(s.x - 0.5), abs(s.y - 0.5)) * 2.0;
     if (edge >= 1.0 || s.z >= 1.0) return 1.0;
+    if (any(lessThan(s.xy, uShadowValid.xy)) || any(greaterThan(s.xy, uShadowValid.zw))) return 1.0;
     float bias = (0.04 + 0.25 * (1.0 - ndl)) * uShadowDepthPerMetre;
     // One bilinear comparison: a 2 x 2 texel edge. Four a texel apart looked softer but cost the
     // software renderer a quarter of the frame.

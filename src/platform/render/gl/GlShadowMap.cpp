@@ -60,14 +60,25 @@ bool GlShadowMap::Render(const GlView& view, GlMeshPass& meshes, GlProgram& dept
     shadowMatrix_ = toUv * lightViewProjection;
     float reach[4];
     if (meshes.DrawShadowCasters(lightViewProjection, depthOnly, false, reach) == 0) return false;
-    for (int i = 0; i < 4; ++i) casterUv_[i] = std::clamp(reach[i] * 0.5f + 0.5f, 0.0f, 1.0f);
+    // Only the casters' rectangle is cleared and drawn, two texels wider all round; the
+    // lookups take the ground outside it, one texel in from the edge, as lit (those texels
+    // hold older frames' depths). A full clear wrote 4 MB a frame.
+    int texels[4];
+    for (int i = 0; i < 4; ++i) {
+        const float uv = std::clamp(reach[i] * 0.5f + 0.5f, 0.0f, 1.0f) * kSize;
+        texels[i] = std::clamp(
+            i < 2 ? static_cast<int>(std::floor(uv)) - 2 : static_cast<int>(std::ceil(uv)) + 2, 0,
+            kSize);
+        casterUv_[i] = static_cast<float>(texels[i] + (i < 2 ? 1 : -1)) / kSize;
+    }
 
     GLint previous = 0, viewport[4];
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     glGetIntegerv(GL_VIEWPORT, viewport);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, kSize, kSize);
-    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(texels[0], texels[1], texels[2] - texels[0], texels[3] - texels[1]);
     glEnable(GL_DEPTH_TEST);  // depth is written only while it is tested
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -80,6 +91,7 @@ bool GlShadowMap::Render(const GlView& view, GlMeshPass& meshes, GlProgram& dept
     meshes.DrawShadowCasters(lightViewProjection, depthOnly);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     return true;

@@ -33,8 +33,9 @@ public:
     bool Render(const GlView& view, GlMeshPass& meshes, GlProgram& depthOnly);
     // World to shadow-map uv (x, y) and depth (z), all 0..1.
     const Mat4& shadowMatrix() const { return shadowMatrix_; }
-    // The part of the map (uv: min u, min v, max u, max v) that the casters' bounds cover: only
-    // ground whose uv falls in it can lie in a shadow.
+    // The part of the map (uv: min u, min v, max u, max v) that the casters' bounds cover, and
+    // a texel more: only ground whose uv falls in it can lie in a shadow, and only there is
+    // the map drawn this frame (lookups outside it must take the ground as lit).
     const float* casterUv() const { return casterUv_; }
     float texel() const { return 1.0f / static_cast<float>(kSize); }
     float depthPerMetre() const { return 1.0f / (2.0f * kReachMetres); }

@@ -237,6 +237,62 @@ TEST_F(GlRendererTest, TerrainStandsOnGroundThatReachesTheHorizon) {
     }
 }
 
+TEST_F(GlRendererTest, WhatNoCameraCoversStaysDark) {
+    // The screen is cleared only when the first camera leaves some of it unpainted.
+    Camera& cam = AddSunAndCamera({0, 30, -200}, {-20, 0, 0});
+    cam.rect = {0.0f, 0.0f, 0.5f, 1.0f};
+    Render();
+    EXPECT_TRUE(SkyBlue(At(kWidth / 4, kHeight / 2)));
+    const Rgb uncovered = At(3 * kWidth / 4, kHeight / 2);
+    EXPECT_LT(uncovered.r + uncovered.g + uncovered.b, 0.4f);
+}
+
+TEST_F(GlRendererTest, ShadowFollowsItsCasterFromFrameToFrame) {
+    // One renderer, two frames: the box's shadow on the ground, then, with the box moved
+    // aside, lit ground where the shadow was (the shadow map is only redrawn around its
+    // casters, so older frames' depths must not show).
+    scene->CreateNode("Sun").SetEulerAngles({90, 0, 0});  // straight down
+    scene->FindPath("Sun")->AddComponent<Light>();
+    SceneNode& camNode = scene->CreateNode("Camera");
+    camNode.SetPosition({0, 30, -30});
+    camNode.SetEulerAngles({45, 0, 0});
+    Camera& cam = camNode.AddComponent<Camera>();
+    // Ground that casts no shadow, or the map's drawn part would be all of it.
+    AddMesh("Ground", MeshGen::Plane({200, 200}), {0.3f, 0.6f, 0.3f, 1}, {0, 0, 0})
+        .GetComponent<MeshRenderer>()
+        ->castShadows = false;
+    SceneNode& box = AddMesh("Box", MeshGen::Box({4, 4, 4}), {0.8f, 0.2f, 0.2f, 1}, {0, 6, 0});
+    f.Start();
+    f.Frames(1);
+
+    OffscreenContext context(kWidth, kHeight, 1);
+    ASSERT_TRUE(context.ok());
+    GlRenderer renderer;
+    auto frame = [&] {
+        context.BindForDrawing();
+        renderer.Draw(*scene, kWidth, kHeight);
+        context.Resolve();
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(renderer.ReadPixels(kWidth, kHeight, rgba));
+        // Top row first: flip to the camera's rows from the bottom.
+        pixels.assign(rgba.size(), 0);
+        for (int y = 0; y < kHeight; ++y)
+            std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(y) * kWidth * 4, kWidth * 4,
+                        pixels.begin() + static_cast<std::ptrdiff_t>(kHeight - 1 - y) * kWidth * 4);
+    };
+    auto brightness = [](Rgb c) { return c.r + c.g + c.b; };
+    // Ground beside the box's shadow and under it (the box hides the ground just behind it).
+    const Vec3 shadowed{0, 0, -1.5f}, beside{8, 0, -1.5f};
+    frame();
+    const float lit = brightness(AtWorld(cam, beside));
+    EXPECT_LT(brightness(AtWorld(cam, shadowed)), 0.8f * lit) << "the box shades the ground";
+
+    box.SetPosition({25, 6, 20});
+    f.Frames(1);
+    frame();
+    EXPECT_NEAR(brightness(AtWorld(cam, shadowed)), lit, 0.05f * lit) << "no shadow left behind";
+}
+
 TEST_F(GlRendererTest, TerrainChunksShadeAsTheTileMeshDoes) {
     // The tile drawn from its height field (blocks, each with its own build of the shader, the
     // broad noise and the haze from the vertices) against the same ground as a plain mesh,
