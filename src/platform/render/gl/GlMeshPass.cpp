@@ -149,7 +149,8 @@ void GlMeshPass::DrawTransparent(const GlView& view, const GlLitPrograms& progra
     glBindVertexArray(0);
 }
 
-void GlMeshPass::DrawHorizonGround(const GlView& view, const GlLitPrograms& programs) {
+std::optional<GlLevelGround> GlMeshPass::DrawHorizonGround(const GlView& view,
+                                                           const GlLitPrograms& programs) {
     const Item* first = nullptr;
     float base = 0.0f;
     for (const Item& item : items_) {
@@ -160,10 +161,10 @@ void GlMeshPass::DrawHorizonGround(const GlView& view, const GlLitPrograms& prog
     }
     if (!first ||
         view.camera->Culls(first->layer, view.position, 0.0f, view.position, view.forward))
-        return;
+        return std::nullopt;
     if (!groundPlane_) groundPlane_ = std::make_shared<Mesh>(MeshGen::Plane({1, 1}));
     const GlMeshCache::GpuMesh* gpu = cache_.Get(groundPlane_);
-    if (!gpu) return;
+    if (!gpu) return std::nullopt;
     // At the lowest base, where the plain's collider and the height queries put the ground;
     // the tiles' outer skirts reach below it, and where a tile lies at the base its depth wins.
     const float side = 2.0f * std::min(view.camera->farClipPlane, 40000.0f);
@@ -187,6 +188,7 @@ void GlMeshPass::DrawHorizonGround(const GlView& view, const GlLitPrograms& prog
     glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    return GlLevelGround{base, 0.5f * side};
 }
 
 int GlMeshPass::DrawShadowCasters(const Mat4& lightViewProjection, GlProgram& depthOnly, bool draw,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Color.h"
@@ -47,8 +48,10 @@ public:
     int DrawShadowCasters(const Mat4& lightViewProjection, GlProgram& depthOnly, bool draw = true,
                           float* reach = nullptr);
     // When the scene has terrain: flat ground in the grass colour out to the far clip plane,
-    // just under the lowest tile, so the land runs on to the horizon beyond the tiles.
-    void DrawHorizonGround(const GlView& view, const GlLitPrograms& programs);
+    // just under the lowest tile, so the land runs on to the horizon beyond the tiles. Says
+    // what it drew, if anything.
+    std::optional<GlLevelGround> DrawHorizonGround(const GlView& view,
+                                                   const GlLitPrograms& programs);
     void EndFrame() { terrain_.EndFrame(); }
     size_t itemCount() const { return items_.size(); }
 

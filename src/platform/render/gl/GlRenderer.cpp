@@ -20,6 +20,7 @@
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GlShaders.h"
 #include "platform/render/gl/GlShadowMap.h"
+#include "platform/render/gl/GlSky.h"
 #include "platform/render/gl/GlUiPass.h"
 #include "platform/render/gl/GlView.h"
 #include "platform/scene/Scene.h"
@@ -62,7 +63,7 @@ std::vector<std::unique_ptr<GlProgram>> ChunkBuilds() {
 }  // namespace
 
 struct GlRenderer::Impl {
-    GlProgram sky{"sky", GlShaders::SkyVertex().c_str(), GlShaders::SkyFragment().c_str()};
+    GlSky sky;
     // Shadowed, then without the shadow lookups (far terrain, views without a shadow map).
     GlProgram mesh{"lit", GlShaders::LitVertex().c_str(), Lit({})};
     GlProgram meshPlain{"lit without shadows", GlShaders::LitVertex().c_str(),
@@ -85,39 +86,17 @@ struct GlRenderer::Impl {
     GlDynamicBuffer uiBuffer{2, 2, 4};
     GlFont font;
     GlUiPass uiPass{ui, uiGlyphs, uiBuffer, font};
-    GLuint emptyVao = 0;
     std::vector<GlTransparentItem> transparent;
 
     void DrawCamera(Scene& scene, GlView& view, bool withShadows);
-    void DrawSky(const GlView& view);
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
-    glGenVertexArrays(1, &impl_->emptyVao);
     // The default font at the UI's default size, so the first frame with text does not stall.
     impl_->font.Get("DejaVuSans", 14);
 }
 
-GlRenderer::~GlRenderer() {
-    glDeleteVertexArrays(1, &impl_->emptyVao);
-}
-
-void GlRenderer::Impl::DrawSky(const GlView& view) {
-    // Rotation only, so the sky sits at infinity.
-    Mat4 view0 = view.view;
-    view0.at(0, 3) = view0.at(1, 3) = view0.at(2, 3) = 0.0f;
-    sky.Use();
-    sky.Set("uInvViewProj", (view.projection * view0).Inverse());
-    view.ApplyAtmosphere(sky);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);  // at the far plane: only where nothing was drawn
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glEnable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
-}
+GlRenderer::~GlRenderer() = default;
 
 void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) {
     const Camera& camera = *view.camera;
@@ -182,9 +161,9 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
                     programs.chunks.build[shadowed][fine][rock] =
                         chunkBuilds[static_cast<size_t>((shadowed * 3 + fine) * 2 + rock)].get();
     meshes.DrawOpaque(view, programs);
-    meshes.DrawHorizonGround(view, programs);
+    const std::optional<GlLevelGround> ground = meshes.DrawHorizonGround(view, programs);
     // After the opaque things, where the depth is still clear: no sky pixel is shaded twice.
-    if (camera.clearFlags == Camera::ClearFlags::Skybox) DrawSky(view);
+    if (camera.clearFlags == Camera::ClearFlags::Skybox) sky.Draw(view, ground);
 
     // Far to near; blended things test depth but do not write it.
     transparent.clear();

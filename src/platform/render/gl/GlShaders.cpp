@@ -69,13 +69,39 @@ float Noise(vec2 p) {
 }
 )";
 
+// SkyColor at the corners of a grid of screen cells, in between interpolated: the gradient is
+// smooth enough that the difference stays within a level or two of 255 (GlSky lays it out).
+const char* const kSkyGridVertex = R"(
+layout(location = 0) in vec2 aPos;
+uniform mat4 uInvViewProj;
+out vec3 vColor;
+void main() {
+    vec4 n = uInvViewProj * vec4(aPos, -1.0, 1.0);
+    vec4 f = uInvViewProj * vec4(aPos, 1.0, 1.0);
+    vColor = SkyColor(normalize(f.xyz / f.w - n.xyz / n.w));
+    gl_Position = vec4(aPos, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyGridFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
+}
+)";
+
+// The sky worked out per pixel, with the sun's disc, over a rectangle of the screen (NDC).
 const char* const kSkyVertex = R"(
 uniform mat4 uInvViewProj;
+uniform vec2 uRectMin;
+uniform vec2 uRectMax;
 out vec3 vNear;
 out vec3 vFar;
 void main() {
-    // One triangle that covers the screen.
-    vec2 ndc = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    // A strip of two triangles.
+    vec2 ndc = vec2((gl_VertexID & 1) == 1 ? uRectMax.x : uRectMin.x,
+                    gl_VertexID >= 2 ? uRectMax.y : uRectMin.y);
     vec4 n = uInvViewProj * vec4(ndc, -1.0, 1.0);
     vec4 f = uInvViewProj * vec4(ndc, 1.0, 1.0);
     vNear = n.xyz / n.w;
@@ -92,7 +118,7 @@ void main() {
     vec3 dir = normalize(vFar - vNear);
     vec3 color = SkyColor(dir);
     float toSun = dot(dir, uSunDir);
-    color = mix(color, vec3(1.0, 0.98, 0.92), smoothstep(0.99965, 0.99985, toSun));
+    color = mix(color, vec3(1.0, 0.98, 0.92), smoothstep(SUN_DISC_OUTER, SUN_DISC_INNER, toSun));
     fragColor = vec4(color, 1.0);
 }
 )";
@@ -348,7 +374,16 @@ std::string SkyVertex() {
     return Plain(kSkyVertex);
 }
 std::string SkyFragment() {
-    return WithAtmosphere(kSkyFragment);
+    // The same figures bound the rectangle that GlSky draws this in.
+    return std::string(kVersion) + "#define SUN_DISC_INNER " + std::to_string(kSunDiscInner) +
+           "\n#define SUN_DISC_OUTER " + std::to_string(kSunDiscOuter) + "\n" + kAtmosphere +
+           kSkyFragment;
+}
+std::string SkyGridVertex() {
+    return WithAtmosphere(kSkyGridVertex);
+}
+std::string SkyGridFragment() {
+    return Plain(kSkyGridFragment);
 }
 std::string LitVertex(bool terrainFromVertices) {
     return std::string(kVersion) + (terrainFromVertices ? "#define TERRAIN_VERTEX\n" : "") +

@@ -6,8 +6,16 @@
 // functions where it needs them, and its own body (see GlShaders.cpp).
 namespace aloft::GlShaders {
 
+// The sun's disc, by the cosine of the angle from its centre: nothing of it beyond the outer
+// (1.5 degrees), all of it within the inner, a soft edge between.
+inline constexpr float kSunDiscOuter = 0.99965f;
+inline constexpr float kSunDiscInner = 0.99985f;
+// The sky per pixel with the sun's disc, over the rectangle uRectMin..uRectMax of NDC.
 std::string SkyVertex();
 std::string SkyFragment();
+// The sky without the disc from a grid of screen points in NDC (location 0), interpolated.
+std::string SkyGridVertex();
+std::string SkyGridFragment();
 // With `terrainFromVertices`, the vertices also hand on what LitOptions::vertexFog builds read.
 std::string LitVertex(bool terrainFromVertices = false);
 // A build of the lit fragment shader with only one kind of surface's work in it: the software

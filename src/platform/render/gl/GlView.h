@@ -55,6 +55,13 @@ struct GlView {
 
 namespace aloft {
 
+// Level ground drawn under a view: every ray that meets the plane at height y less than
+// `reach` from the camera, measured level, between the near and the far clip plane, ends on it.
+struct GlLevelGround {
+    float y = 0.0f;
+    float reach = 0.0f;  // metres
+};
+
 // A blended thing to draw after everything opaque, sorted far to near across passes.
 struct GlTransparentItem {
     float distance = 0.0f;  // camera to the thing's centre, metres
