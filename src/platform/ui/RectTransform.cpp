@@ -30,8 +30,10 @@ RectTransform::ParentRect RectTransform::FindParentRect() {
     SceneNode* parent = node().parent();
     if (!parent) return {};
     if (auto* r = parent->GetComponent<RectTransform>()) {
+        // Laid out once: asking rectMin() would lay the parent's chain out again, and every
+        // level of depth would double the work.
         r->Layout();
-        return {true, r->size_, r->rectMin()};
+        return {true, r->size_, r->LaidOutMin()};
     }
     if (auto* c = parent->GetComponent<Canvas>(); c && c->isRootCanvas()) {
         c->ApplyPose();
@@ -75,6 +77,10 @@ Vec2 RectTransform::rectSize() {
 
 Vec2 RectTransform::rectMin() {
     Layout();
+    return LaidOutMin();
+}
+
+Vec2 RectTransform::LaidOutMin() const {
     Vec2 p = DrivingCanvas() ? kCentre : pivot;
     return -Vec2::Scale(p, size_);
 }

@@ -69,6 +69,7 @@ private:
         Vec2 min;  // lower-left corner relative to the parent node's origin
     };
     ParentRect FindParentRect();
+    Vec2 LaidOutMin() const;  // rectMin() as of the last layout
     Canvas* DrivingCanvas() const;
 
     Vec2 size_{100.0f, 100.0f};  // as of the last layout

@@ -40,4 +40,20 @@ void GlDynamicBuffer::Draw(const float* floats, size_t floatCount) {
     glBindVertexArray(0);
 }
 
+void GlDynamicBuffer::Upload(const float* floats, size_t floatCount) {
+    const size_t bytes = floatCount * sizeof(float);
+    if (bytes == 0) return;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    // Storage of exactly this size, filled as it is made: no clearing of a larger block first.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), floats, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GlDynamicBuffer::DrawRange(size_t first, size_t count) {
+    if (count == 0) return;
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+    glBindVertexArray(0);
+}
+
 }  // namespace aloft

@@ -336,7 +336,7 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
 out vec2 vUv;
-out vec4 vColor;
+flat out vec4 vColor;  // one colour a graphic: nothing to interpolate per pixel
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -346,7 +346,7 @@ void main() {
 
 const char* const kUiFragment = R"(
 in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
@@ -356,7 +356,9 @@ void main() {
 #elif MODE == 2
     c *= texture(uTexture, vUv);
 #endif
+#if MODE != 0  // plain rectangles this would discard are left out before they are drawn
     if (c.a <= 0.002) discard;
+#endif
     fragColor = c;
 }
 )";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <string>
 
 #include "platform/render/UiGeometry.h"
@@ -37,6 +39,20 @@ void GlUiPass::Draw(const Scene& scene, int screenWidth, int screenHeight) {
     const std::vector<Graphic*> graphics = Canvas::DrawOrder(scene);
     if (graphics.empty()) return;
     screenHeight_ = screenHeight;
+    vertices_.clear();
+    items_.clear();
+    for (Graphic* g : graphics) {
+        if (!g->visible() || !g->rectTransform()) continue;
+        nodeState_ = {};
+        nodeState_.clip = ClipOf(g->node(), nodeState_.clipped);
+        if (auto* image = dynamic_cast<Image*>(g))
+            AddImage(*image);
+        else if (auto* text = dynamic_cast<Text*>(g))
+            AddText(*text);
+    }
+    if (items_.empty()) return;
+    MakeBatches();
+
     glViewport(0, 0, screenWidth, screenHeight);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -51,26 +67,86 @@ void GlUiPass::Draw(const Scene& scene, int screenWidth, int screenHeight) {
     }
     programs_[kPlain]->Use();
     state_ = {};
-    vertices_.clear();
-    for (Graphic* g : graphics) {
-        if (!g->visible() || !g->rectTransform()) continue;
-        nodeState_ = {};
-        nodeState_.clip = ClipOf(g->node(), nodeState_.clipped);
-        if (auto* image = dynamic_cast<Image*>(g))
-            AddImage(*image);
-        else if (auto* text = dynamic_cast<Text*>(g))
-            AddText(*text);
+    buffer_.Upload(batched_);
+    size_t first = 0;
+    for (const Batch& b : batches_) {
+        size_t count = 0;
+        for (size_t i : b.items) count += items_[i].count;
+        Use(b.state);
+        buffer_.DrawRange(first, count);
+        first += count;
     }
-    Flush();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
 }
 
+void GlUiPass::EndItem(const State& state, size_t first) {
+    if (vertices_.size() == first) return;
+    Item item{state, first, vertices_.size() - first, vertices_[first].position,
+              vertices_[first].position};
+    for (size_t i = first; i < vertices_.size(); ++i) {
+        const Vec2 p = vertices_[i].position;
+        item.lo = {std::min(item.lo.x, p.x), std::min(item.lo.y, p.y)};
+        item.hi = {std::max(item.hi.x, p.x), std::max(item.hi.y, p.y)};
+    }
+    // Where it lands is anyone's guess: it overlaps everything, so nothing moves past it.
+    if (!std::isfinite(item.lo.x + item.lo.y + item.hi.x + item.hi.y)) {
+        const float inf = std::numeric_limits<float>::infinity();
+        item.lo = {-inf, -inf};
+        item.hi = {inf, inf};
+    }
+    items_.push_back(item);
+}
+
+// A pixel's margin: boxes that only touch, or meet within the rasteriser's snapping, count
+// as overlapping, so no pixel two graphics share ever changes the order it is blended in.
+bool GlUiPass::Overlaps(const Batch& batch, const Item& item) const {
+    constexpr float kMargin = 1.0f;
+    auto meet = [&](Vec2 lo, Vec2 hi) {
+        return lo.x < item.hi.x + kMargin && item.lo.x < hi.x + kMargin &&
+               lo.y < item.hi.y + kMargin && item.lo.y < hi.y + kMargin;
+    };
+    if (!meet(batch.lo, batch.hi)) return false;
+    for (size_t i : batch.items)
+        if (meet(items_[i].lo, items_[i].hi)) return true;
+    return false;
+}
+
+void GlUiPass::MakeBatches() {
+    batches_.clear();
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const Item& item = items_[i];
+        // Back past the batches it does not touch, to the latest one it can join.
+        size_t into = batches_.size();
+        for (size_t b = batches_.size(); b-- > 0;) {
+            if (batches_[b].state == item.state) {
+                into = b;
+                break;
+            }
+            if (Overlaps(batches_[b], item)) break;
+        }
+        if (into == batches_.size()) {
+            batches_.push_back({item.state, {}, item.lo, item.hi});
+        } else {
+            Batch& b = batches_[into];
+            b.lo = {std::min(b.lo.x, item.lo.x), std::min(b.lo.y, item.lo.y)};
+            b.hi = {std::max(b.hi.x, item.hi.x), std::max(b.hi.y, item.hi.y)};
+        }
+        batches_[into].items.push_back(i);
+    }
+    batched_.clear();
+    for (const Batch& b : batches_)
+        for (size_t i : b.items) {
+            const auto from = vertices_.begin() + static_cast<std::ptrdiff_t>(items_[i].first);
+            batched_.insert(batched_.end(), from,
+                            from + static_cast<std::ptrdiff_t>(items_[i].count));
+        }
+}
+
 void GlUiPass::Use(const State& state) {
     if (state == state_) return;
-    Flush();
     if (state.mode != state_.mode) programs_[state.mode]->Use();
     if (state.texture != state_.texture) glBindTexture(GL_TEXTURE_2D, state.texture);
     if (state.clipped) {
@@ -82,23 +158,20 @@ void GlUiPass::Use(const State& state) {
     state_ = state;
 }
 
-void GlUiPass::Flush() {
-    buffer_.Draw(vertices_);
-    vertices_.clear();
-}
-
 void GlUiPass::AddImage(Image& image) {
-    if (image.color.a <= 0.0f) return;
+    // The plain program has no discard: what it would discard (the same test) is left out here.
+    if (image.color.a <= 0.002f) return;
     State s = nodeState_;
     s.mode = kPlain;
-    Use(s);
+    const size_t first = vertices_.size();
     const auto c =
         image.rectTransform()->worldCorners();  // lower-left, upper-left, upper-right, lower-right
     const Vec2 origin = c[0], alongX = c[3] - c[0], alongY = c[1] - c[0];
-    std::vector<Vec2> shape;
-    UiGeometry::Fill(image, shape);
-    for (Vec2 p : shape)
+    shape_.clear();
+    UiGeometry::Fill(image, shape_);
+    for (Vec2 p : shape_)
         vertices_.push_back({origin + alongX * p.x + alongY * p.y, p, image.color});
+    EndItem(s, first);
 }
 
 void GlUiPass::AddText(Text& text) {
@@ -113,7 +186,7 @@ void GlUiPass::AddText(Text& text) {
     State s = nodeState_;
     s.mode = kGlyphs;
     s.texture = face->texture;
-    Use(s);
+    const size_t first = vertices_.size();
 
     // Laid out in screen pixels in the rectangle's own frame, then carried to the screen
     // through the node (rotation and all). The bake may be clamped: scale to the asked size.
@@ -179,6 +252,7 @@ void GlUiPass::AddText(Text& text) {
         }
         baseline -= lineHeight;
     }
+    EndItem(s, first);
 }
 
 }  // namespace aloft

@@ -22,6 +22,7 @@
 #include "platform/sdl/Screenshot.h"
 #include "platform/terrain/TerrainTile.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "tests/support/SceneFixture.h"
@@ -202,6 +203,51 @@ TEST_F(GlRendererTest, SecondCameraDrawsInItsRectangle) {
     EXPECT_GT(marker.r, 0.8f);
     EXPECT_GT(marker.g, 0.8f);
     EXPECT_LT(marker.b, 0.3f);
+}
+
+// Graphics keep their order where they overlap however the pass groups its draws: text drawn
+// before an opaque rectangle is hidden by it, text drawn after lies on it, and a text that
+// could join the first one's draw lands above the rectangle all the same.
+TEST_F(GlRendererTest, UiGraphicsKeepTheirOrderWhereTheyOverlap) {
+    SceneNode& canvas = scene->CreateNode("Canvas");
+    canvas.AddComponent<Canvas>();
+    auto add = [&](const std::string& name, Vec2 at, Vec2 size) -> SceneNode& {
+        SceneNode& n = scene->CreateNode(name, &canvas);
+        auto& rect = n.AddComponent<RectTransform>();
+        rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
+        rect.anchoredPosition = at;
+        rect.sizeDelta = size;
+        return n;
+    };
+    auto text = [&](const std::string& name, Vec2 at) {
+        auto& t = add(name, at, {200, 30}).AddComponent<Text>();
+        t.text = "WWWW";
+        t.fontSize = 24;
+        t.color = {1, 1, 1};
+    };
+    text("Under", {10, 20});  // drawn first: the cover hides it
+    add("Far", {10, 200}, {40, 30}).AddComponent<Image>().color = {0, 0, 1};
+    text("FarText", {100, 200});  // the same font and size: the first draw's
+    add("Cover", {0, 0}, {kWidth, 100}).AddComponent<Image>().color = {0.9f, 0.1f, 0.05f};
+    text("Over", {10, 60});  // on the cover
+    Render();
+
+    auto whiteIn = [&](int y0, int y1) {
+        int white = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb c = At(x, y);
+                white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+            }
+        return white;
+    };
+    EXPECT_EQ(whiteIn(0, 55), 0);    // "Under" is gone below the cover
+    EXPECT_GT(whiteIn(60, 90), 60);  // "Over" lies on it
+    EXPECT_GT(whiteIn(200, 230), 60);
+    EXPECT_TRUE(Red(At(kWidth - 5, 30)));
+    const Rgb far = At(20, 215);
+    EXPECT_GT(far.b, 0.9f);
+    EXPECT_LT(far.r, 0.1f);
 }
 
 TEST_F(GlRendererTest, TerrainStandsOnGroundThatReachesTheHorizon) {
