@@ -88,7 +88,8 @@ struct GlRenderer::Impl {
     GlUiPass uiPass{ui, uiGlyphs, uiBuffer, font};
     std::vector<GlTransparentItem> transparent;
 
-    void DrawCamera(Scene& scene, GlView& view, bool withShadows);
+    void DrawCamera(Scene& scene, GlView& view, bool withShadows,
+                    const std::vector<std::array<int, 4>>& repaintedLater);
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
@@ -98,7 +99,8 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {
 
 GlRenderer::~GlRenderer() = default;
 
-void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) {
+void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows,
+                                  const std::vector<std::array<int, 4>>& repaintedLater) {
     const Camera& camera = *view.camera;
     const auto& r = view.pixelRect;
     glViewport(r[0], r[1], r[2], r[3]);
@@ -123,6 +125,17 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows) 
             break;
         case Camera::ClearFlags::Nothing:
             break;
+    }
+    // Nearest depth where a later camera paints over everything (the map over the main view):
+    // this camera's surfaces and sky fail the depth test there before they are shaded.
+    if (!repaintedLater.empty()) {
+        glClearDepth(0.0);
+        for (const auto& h : repaintedLater) {
+            glScissor(h[0], h[1], h[2], h[3]);
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // whole words, as above
+        }
+        glClearDepth(1.0);
+        glScissor(r[0], r[1], r[2], r[3]);
     }
     if (withShadows) {
         view.shadowMatrix = shadowMap.shadowMatrix();
@@ -238,15 +251,23 @@ void GlRenderer::Draw(Scene& scene, int widthPixels, int heightPixels) {
     const Light* sun = Light::Sun(scene);
     const bool shadows = !sun || sun->shadows;
     bool shadowsTried = false, shadowsReady = false;
+    std::vector<std::array<int, 4>> repaintedLater;
     for (size_t i = 0; i < cameras.size(); ++i) {
         Camera* camera = cameras[i];
         GlView& view = views[i];
+        // A camera that clears its rectangle, or fills it with sky where nothing stands,
+        // leaves nothing of what was drawn there before.
+        repaintedLater.clear();
+        for (size_t j = i + 1; j < cameras.size(); ++j)
+            if (cameras[j]->clearFlags == Camera::ClearFlags::Skybox ||
+                cameras[j]->clearFlags == Camera::ClearFlags::SolidColor)
+                repaintedLater.push_back(views[j].pixelRect);
         if (shadows && !shadowsTried && !camera->orthographic) {
             shadowsReady = d.shadowMap.Render(view, d.meshes, d.depth);
             shadowsTried = true;
         }
         // The map's shadows would be specks: it neither reads the map nor pays for it.
-        d.DrawCamera(scene, view, shadowsReady && !camera->orthographic);
+        d.DrawCamera(scene, view, shadowsReady && !camera->orthographic, repaintedLater);
     }
     d.uiPass.Draw(scene, widthPixels, heightPixels);
     d.meshCache.EndFrame();

@@ -205,6 +205,34 @@ TEST_F(GlRendererTest, SecondCameraDrawsInItsRectangle) {
     EXPECT_LT(marker.b, 0.3f);
 }
 
+// Only where a later camera paints its whole rectangle may it hide what came before: one that
+// clears only depth, or nothing, shows the main view wherever it has nothing to draw.
+TEST_F(GlRendererTest, OverlayCamerasShowTheViewBelowWhereTheyDrawNothing) {
+    for (auto flags : {Camera::ClearFlags::Depth, Camera::ClearFlags::Nothing,
+                       Camera::ClearFlags::SolidColor, Camera::ClearFlags::Skybox}) {
+        SCOPED_TRACE(static_cast<int>(flags));
+        scene = &f.NewScene();
+        AddSunAndCamera({0, 30, -200}, {-20, 0, 0});  // the sky
+        SceneNode& overlayNode = scene->CreateNode("Overlay");
+        overlayNode.SetPosition({0, 30, -220});  // level, at the red box ahead
+        auto& overlay = overlayNode.AddComponent<Camera>();
+        overlay.depth = 1;
+        overlay.rect = {0.5f, 0.5f, 0.4f, 0.4f};
+        overlay.clearFlags = flags;
+        overlay.backgroundColor = {0, 0, 0};
+        AddMesh("Box", MeshGen::Box({4, 4, 4}), {0.9f, 0.1f, 0.05f}, {0, 30, -200});
+        Render();
+
+        const auto r = overlay.PixelRect(kWidth, kHeight);
+        EXPECT_TRUE(Red(At(r[0] + r[2] / 2, r[1] + r[3] / 2)));  // what the overlay sees
+        const Rgb corner = At(r[0] + 2, r[1] + r[3] - 2);        // where it sees nothing
+        if (flags == Camera::ClearFlags::SolidColor)
+            EXPECT_LT(corner.r + corner.g + corner.b, 0.05f);
+        else
+            EXPECT_TRUE(SkyBlue(corner));  // the main view's sky, or the overlay's own
+    }
+}
+
 // Graphics keep their order where they overlap however the pass groups its draws: text drawn
 // before an opaque rectangle is hidden by it, text drawn after lies on it, and a text that
 // could join the first one's draw lands above the rectangle all the same.
