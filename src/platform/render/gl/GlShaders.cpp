@@ -135,9 +135,14 @@ out vec3 vNormal;
 out vec4 vShadow;
 out vec4 vFog;  // the haze's colour and amount at this vertex
 #ifdef TERRAIN_VERTEX
-// The broad noise layer (250 m) and the distance to the camera: smooth at the fine mesh's
-// spacing, so worked out per vertex instead of per pixel.
-out vec2 vBroadDistance;
+// What is smooth at the fine mesh's spacing, worked out per vertex instead of per pixel: the
+// broad noise layer (250 m), the slope, the sun on the slope, the grain's weight near the
+// camera, how much of each finer layer still shows at this distance, and the ambient light.
+uniform vec3 uAmbient;
+uniform vec2 uPixelMetres;
+out vec4 vTerrain;  // broad, slope, n . l, near
+out vec3 vKeep;     // layers of 0.13, 0.35 and 0.61 a metre
+out vec3 vAmbient;
 #endif
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
@@ -148,7 +153,12 @@ void main() {
     float dist = length(d);
     vFog = vec4(SkyColor(d / max(dist, 1e-4)), 1.0 - exp(-uFogDensity * dist));
 #ifdef TERRAIN_VERTEX
-    vBroadDistance = vec2(Noise(world.xz * 0.004), dist);
+    vec3 n = normalize(vNormal);
+    float pixel = uPixelMetres.x * dist + uPixelMetres.y;
+    vTerrain = vec4(Noise(world.xz * 0.004), 1.0 - n.y, max(dot(n, uSunDir), 0.0),
+                    1.0 - smoothstep(25.0, 140.0, dist));
+    vKeep = 1.0 - smoothstep(0.15, 0.3, pixel * vec3(0.13, 0.35, 0.61));
+    vAmbient = mix(uAmbient * vec3(0.55, 0.52, 0.45), uAmbient, n.y * 0.5 + 0.5);
 #endif
     gl_Position = uViewProj * world;
 }
@@ -160,7 +170,9 @@ in vec3 vNormal;
 in vec4 vShadow;
 in vec4 vFog;
 #ifdef VERTEX_FOG
-in vec2 vBroadDistance;
+in vec4 vTerrain;
+in vec3 vKeep;
+in vec3 vAmbient;
 #endif
 uniform vec4 uColor;
 uniform float uSmoothness;
@@ -179,33 +191,38 @@ out vec4 fragColor;
 // A noise layer of the given wavelength faded to its mean (0.5) where the camera is too far for
 // it to span a few pixels: it would only shimmer there, and the far ground, most of the picture,
 // skips its cost.
-float Layer(vec2 xz, float frequency, float d) {
-    float keep = 1.0 - smoothstep(0.15, 0.3, (uPixelMetres.x * d + uPixelMetres.y) * frequency);
+float Kept(vec2 xz, float frequency, float keep) {
     // An if, not ?:, which would work out both sides.
     float layer = 0.5;
     if (keep > 0.0) layer = mix(0.5, Noise(xz * frequency), keep);
     return layer;
 }
+float Layer(vec2 xz, float frequency, float d) {
+    return Kept(xz, frequency,
+                1.0 - smoothstep(0.15, 0.3, (uPixelMetres.x * d + uPixelMetres.y) * frequency));
+}
 
 // Grass (uGrass, varied by noise) on gentle ground, banded rock where it is steep, snow above
 // the snow line; fine grain near the camera only, where it does not shimmer.
 vec3 TerrainAlbedo(vec3 p, vec3 n) {
-    float slope = 1.0 - n.y;
 #ifdef VERTEX_FOG
-    float broad = vBroadDistance.x, d = vBroadDistance.y;
+    float broad = vTerrain.x, slope = vTerrain.y, near = vTerrain.w;
+#define LAYER(frequency, which) Kept(p.xz, frequency, vKeep.which)
 #else
+    float slope = 1.0 - n.y;
     float broad = Noise(p.xz * 0.004);
     float d = distance(p, uCameraPos);
+    float near = 1.0 - smoothstep(25.0, 140.0, d);
+#define LAYER(frequency, which) Layer(p.xz, frequency, d)
 #endif
     // FINE leaves out the layers that are flat (0.5, or no grain) over the whole draw.
 #if FINE >= 1
-    float coarse = Layer(p.xz, 0.13, d), rockFine = Layer(p.xz, 0.35, d);
+    float coarse = LAYER(0.13, x), rockFine = LAYER(0.35, y);
 #else
     float coarse = 0.5, rockFine = 0.5;
 #endif
 #if FINE >= 2
-    float fine = Layer(p.xz, 0.61, d);
-    float near = 1.0 - smoothstep(25.0, 140.0, d);
+    float fine = LAYER(0.61, z);
     float grain = (Noise(p.xz * 2.7) - 0.5) * 0.22 * near;
 #else
     float fine = 0.5, grain = 0.0;
@@ -245,8 +262,12 @@ float Shadow(float ndl) {
 }
 
 void main() {
+#ifdef VERTEX_FOG  // the tiles' fine mesh: light and slope from the vertices
+    vec3 n = vec3(0.0, 1.0, 0.0);  // unused
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
+#endif
 #ifdef TERRAIN
     vec3 albedo = TerrainAlbedo(vWorld, n);
 #else
@@ -254,12 +275,17 @@ void main() {
 #endif
     vec3 color = albedo;
     if (uUnlit == 0) {
+#ifdef VERTEX_FOG
+        float ndl = vTerrain.z;
+        vec3 ambient = vAmbient;
+#else
         float ndl = max(dot(n, uSunDir), 0.0);
+        vec3 ambient = mix(uAmbient * vec3(0.55, 0.52, 0.45), uAmbient, n.y * 0.5 + 0.5);
+#endif
         float shadow = 1.0;
 #ifdef SHADOWS
         if (ndl > 0.0) shadow = Shadow(ndl);
 #endif
-        vec3 ambient = mix(uAmbient * vec3(0.55, 0.52, 0.45), uAmbient, n.y * 0.5 + 0.5);
         float highlight = 0.0;
 #ifndef TERRAIN  // the ground is matt
         if (uSmoothness > 0.0) {
