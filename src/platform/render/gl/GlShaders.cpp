@@ -157,7 +157,7 @@ void main() {
     float pixel = uPixelMetres.x * dist + uPixelMetres.y;
     vTerrain = vec4(Noise(world.xz * 0.004), 1.0 - n.y, max(dot(n, uSunDir), 0.0),
                     1.0 - smoothstep(25.0, 140.0, dist));
-    vKeep = 1.0 - smoothstep(0.15, 0.3, pixel * vec3(0.13, 0.35, 0.61));
+    vKeep = 1.0 - smoothstep(0.1, 0.2, pixel * vec3(0.13, 0.35, 0.61));
     vAmbient = mix(uAmbient * vec3(0.55, 0.52, 0.45), uAmbient, n.y * 0.5 + 0.5);
 #endif
     gl_Position = uViewProj * world;
@@ -189,8 +189,8 @@ uniform vec4 uShadowValid;  // the map's part drawn this frame (u, v min, then m
 out vec4 fragColor;
 
 // A noise layer of the given wavelength faded to its mean (0.5) where the camera is too far for
-// it to span a few pixels: it would only shimmer there, and the far ground, most of the picture,
-// skips its cost.
+// it to span a few pixels (from 10 pixels a wavelength, flat at 5): it would only shimmer there,
+// and the far ground, most of the picture, skips its cost.
 float Kept(vec2 xz, float frequency, float keep) {
     // An if, not ?:, which would work out both sides.
     float layer = 0.5;
@@ -199,7 +199,7 @@ float Kept(vec2 xz, float frequency, float keep) {
 }
 float Layer(vec2 xz, float frequency, float d) {
     return Kept(xz, frequency,
-                1.0 - smoothstep(0.15, 0.3, (uPixelMetres.x * d + uPixelMetres.y) * frequency));
+                1.0 - smoothstep(0.1, 0.2, (uPixelMetres.x * d + uPixelMetres.y) * frequency));
 }
 
 // Grass (uGrass, varied by noise) on gentle ground, banded rock where it is steep, snow above

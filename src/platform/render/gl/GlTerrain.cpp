@@ -198,13 +198,13 @@ void GlTerrain::Build(const TerrainTile& tile, Entry& e) {
 }
 
 int GlTerrain::FineLevel(const GlView& view, float nearest) {
-    // The shader's Layer fades a layer of frequency f to flat where (x d + y) f >= 0.3, a
+    // The shader's Layer fades a layer of frequency f to flat where (x d + y) f >= 0.2, a
     // pixel being x d + y metres wide (uPixelMetres); the grain is gone from 140 m. A margin for
     // the shader's rounding.
     const float x = view.orthographic ? 0.0f : view.metresPerPixel;
     const float y = view.orthographic ? view.metresPerPixel : 0.0f;
     auto flatFrom = [&](float frequency) {
-        const float pixel = 0.3f / frequency;
+        const float pixel = 0.2f / frequency;
         if (y >= pixel) return 0.0f;
         return x > 0.0f ? (pixel - y) / x : 1e30f;
     };
