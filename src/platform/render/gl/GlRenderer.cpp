@@ -71,6 +71,9 @@ struct GlRenderer::Impl {
     GlProgram terrainMesh{"terrain mesh", GlShaders::LitVertex().c_str(), Lit({.terrain = true})};
     GlProgram terrainMeshPlain{"terrain mesh without shadows", GlShaders::LitVertex().c_str(),
                                Lit({.shadows = false, .terrain = true})};
+    // The level ground beyond the tiles: never steep, never under snow.
+    GlProgram horizonGround{"horizon ground", GlShaders::LitVertex().c_str(),
+                            Lit({.shadows = false, .terrain = true, .rockAndSnow = false})};
     // The tiles' chunks: [shadowed][fine][rock and snow] (GlTerrainPrograms).
     std::vector<std::unique_ptr<GlProgram>> chunkBuilds = ChunkBuilds();
     GlProgram depth{"shadow", GlShaders::ShadowVertex().c_str(),
@@ -149,7 +152,8 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows,
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
-    std::vector<GlProgram*> lit = {&mesh, &meshPlain, &terrainMesh, &terrainMeshPlain};
+    std::vector<GlProgram*> lit = {&mesh, &meshPlain, &terrainMesh, &terrainMeshPlain,
+                                   &horizonGround};
     for (const auto& p : chunkBuilds) lit.push_back(p.get());
     for (GlProgram* p : lit) {
         p->Use();
@@ -166,7 +170,7 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows,
     GlLitPrograms programs;
     programs.mesh = withShadows ? &mesh : &meshPlain;
     programs.terrainMesh = withShadows ? &terrainMesh : &terrainMeshPlain;
-    programs.horizon = &terrainMeshPlain;  // beyond the tiles, far past the shadow map's square
+    programs.horizon = &horizonGround;  // beyond the tiles, far past the shadow map's square
     for (int shadowed = 0; shadowed < 2; ++shadowed)
         for (int fine = 0; fine < 3; ++fine)
             for (int rock = 0; rock < 2; ++rock)
