@@ -1,7 +1,6 @@
 #include "platform/render/gl/GlRenderer.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "tests/support/RenderPixels.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
@@ -84,14 +84,8 @@ protected:
     void Render() {
         f.Start();
         f.Frames(1);
-        ASSERT_TRUE(RenderSceneToPng(*scene, kWidth, kHeight, path));
-        int w = 0, h = 0, n = 0;
-        unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-        ASSERT_NE(data, nullptr);
-        ASSERT_EQ(w, kWidth);
-        ASSERT_EQ(h, kHeight);
-        pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-        stbi_image_free(data);
+        pixels = test::RenderPixels(*scene, kWidth, kHeight, 4, path);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight * 4);
     }
     // Screen pixels from the bottom-left, as the camera and the UI count them.
     Rgb At(int x, int y) const {
@@ -391,13 +385,7 @@ TEST_F(GlRendererTest, TerrainChunksShadeAsTheTileMeshDoes) {
 
     land.AddComponent<MeshRenderer>().mesh = std::make_shared<Mesh>(*tile.mesh());
     f.Frames(1);
-    ASSERT_TRUE(RenderSceneToPng(*scene, kWidth, kHeight, path));
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-    ASSERT_NE(data, nullptr);
-    const std::vector<uint8_t> mesh(data,
-                                    data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(data);
+    const std::vector<uint8_t> mesh = test::RenderPixels(*scene, kWidth, kHeight, 4, path);
     ASSERT_EQ(mesh.size(), chunks.size());
 
     // Below the tile's far edge at its lowest, every pixel is the tile (beyond it, a cliff

@@ -1,7 +1,6 @@
 #include "platform/render/gl/GlSky.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "platform/sdl/Screenshot.h"
 #include "platform/terrain/TerrainTile.h"
 #include "platform/ui/Canvas.h"
+#include "tests/support/RenderPixels.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
@@ -76,14 +76,8 @@ protected:
         height = h;
         Canvas::SetScreenSize(w, h);
         f.Frames(1);
-        ASSERT_TRUE(RenderSceneToPng(*scene, w, h, path));
-        int pw = 0, ph = 0, n = 0;
-        unsigned char* data = stbi_load(path.c_str(), &pw, &ph, &n, 3);
-        ASSERT_NE(data, nullptr);
-        ASSERT_EQ(pw, w);
-        ASSERT_EQ(ph, h);
-        pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-        stbi_image_free(data);
+        pixels = test::RenderPixels(*scene, w, h, 3, path);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
         view = GlView::For(*camera, *scene, w, h);
         Mat4 view0 = view.view;
         view0.at(0, 3) = view0.at(1, 3) = view0.at(2, 3) = 0.0f;
