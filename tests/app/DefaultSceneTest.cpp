@@ -237,7 +237,7 @@ TEST(DefaultScene, PointerAndKeysWorkTheHudControls) {
 }
 
 TEST(DefaultScene, TheHudFitsLandscapeScreensWithoutOverlaps) {
-    const Vec2 screens[] = {{1280, 720}, {2340, 1080}, {800, 480}};
+    const Vec2 screens[] = {{1280, 720}, {2340, 1080}, {1024, 600}, {800, 480}};
     // The hidden joystick is left out: a scene that shows it moves the map aside.
     const std::string controls[] = {"HUD/Swipe", "HUD/Throttle",  "HUD/Rudder",   "HUD/Map",
                                     "HUD/View",  "HUD/TiltPanel", "HUD/TiltView", "HUD/Title",
@@ -258,6 +258,47 @@ TEST(DefaultScene, TheHudFitsLandscapeScreensWithoutOverlaps) {
                     << a << " overlaps " << controls[j];
         }
     }
+}
+
+// The HUD is authored at 1280 x 720 and scales with the screen: a phone's 2340 x 1080 draws it
+// half as large again, so a finger finds the same controls, and touches land where they show.
+TEST(DefaultScene, OnAPhoneTheHudIsHalfAsLargeAgainAndTakesTouchesWhereItIsDrawn) {
+    DefaultScene f;
+    Canvas::SetScreenSize(2340, 1080);
+    ASSERT_NO_FATAL_FAILURE(f.Load());
+    for (const char* canvas : {"HUD", "Menu"})
+        EXPECT_FLOAT_EQ(f.Get<Canvas>(canvas).effectiveScaleFactor(), 1.5f) << canvas;
+    struct Sized {
+        const char* path;
+        Vec2 units;
+    };
+    for (const Sized& c : {Sized{"HUD/Throttle", {44, 240}}, Sized{"HUD/Rudder", {420, 40}},
+                           Sized{"HUD/TiltPanel/TiltSens", {190, 20}}}) {
+        const Box box = f.BoxOf(c.path);
+        EXPECT_NEAR(box.max.x - box.min.x, 1.5f * c.units.x, 1e-2f) << c.path;
+        EXPECT_NEAR(box.max.y - box.min.y, 1.5f * c.units.y, 1e-2f) << c.path;
+    }
+
+    auto tap = [&](Vec2 p) {
+        f.Send([p](Input& in) {
+            in.TouchDown(7, p);
+            in.TouchUp(7, p);
+        });
+    };
+    tap(f.BoxOf("HUD/WindButton").Centre());
+    EXPECT_TRUE(f.Node("HUD/WindPanel").activeInHierarchy());
+    // A quarter along the tilt slider's handle travel.
+    const Box track = f.BoxOf("HUD/TiltPanel/TiltSens/Handle Area");
+    tap({track.min.x + 0.25f * (track.max.x - track.min.x), track.Centre().y});
+    EXPECT_NEAR(f.Get<Slider>("HUD/TiltPanel/TiltSens").value(), 0.25f, 0.01f);
+    // The rudder held at its right end by a finger.
+    const Box rudder = f.BoxOf("HUD/Rudder/Handle Area");
+    f.Send([&](Input& in) { in.TouchDown(8, {rudder.max.x - 1, rudder.Centre().y}); });
+    f.Frames(1);
+    EXPECT_GT(f.Channel(4), 0.95f);
+    f.Send([](Input& in) { in.TouchCancel(8); });
+    tap(f.BoxOf("Menu/MenuButton").Centre());
+    EXPECT_TRUE(f.Node("Menu/MenuPanel").activeInHierarchy());
 }
 
 TEST(DefaultScene, TheWindButtonOpensTheAtmospherePanelWhoseControlsSetTheWind) {
@@ -382,7 +423,7 @@ TEST(DefaultScene, TheSailplaneSoundsTheAirToTheCamerasListener) {
 }
 
 TEST(DefaultScene, TheInstrumentsShowTheSailplanesFlightClearOfEveryControl) {
-    const Vec2 screens[] = {{1280, 720}, {2340, 1080}};
+    const Vec2 screens[] = {{1280, 720}, {2340, 1080}, {1024, 600}};
     // Everything that takes the pointer or holds text, the open atmosphere panel included; the
     // swipe area is left out: the instruments lie over it and let presses through.
     const std::string controls[] = {
@@ -431,30 +472,26 @@ TEST(DefaultScene, TheInstrumentsShowTheSailplanesFlightClearOfEveryControl) {
     EXPECT_NEAR(vario.audioSource()->pitch(), 1.0f + 0.08f * vario.vSpd_In(), 1e-5);
 }
 
+// The HUD scales so that the screen is at least 1280 x 720 units: the open panel has room
+// beside every control on small, large and portrait screens alike.
 TEST(DefaultScene, TheAtmospherePanelKeepsToTheTopLeftClearOfTheSliders) {
-    struct Screen {
-        Vec2 size;
-        bool roomy;  // room for the open panel beside every other control
-    } screens[] = {{{1280, 720}, true}, {{2340, 1080}, true}, {{800, 480}, false}};
-    const std::string sliders[] = {"HUD/Throttle", "HUD/Throttle/Label", "HUD/Rudder",
-                                   "HUD/Rudder/Label", "HUD/TiltPanel"};
-    const std::string others[] = {"HUD/Joystick", "HUD/TiltView", "HUD/Title", "HUD/Hint",
-                                  "HUD/WindButton"};
-    for (const Screen& s : screens) {
-        SCOPED_TRACE(std::to_string(s.size.x) + " x " + std::to_string(s.size.y));
+    const Vec2 screens[] = {{1280, 720}, {2340, 1080}, {1024, 600},
+                            {800, 480},  {640, 480},   {720, 1280}};
+    const std::string controls[] = {
+        "HUD/Throttle", "HUD/Throttle/Label", "HUD/Rudder", "HUD/Rudder/Label", "HUD/TiltPanel",
+        "HUD/Joystick", "HUD/TiltView",       "HUD/Title",  "HUD/Hint",         "HUD/WindButton"};
+    for (Vec2 screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.x) + " x " + std::to_string(screen.y));
         DefaultScene f;
-        Canvas::SetScreenSize(s.size.x, s.size.y);
+        Canvas::SetScreenSize(screen.x, screen.y);
         ASSERT_NO_FATAL_FAILURE(f.Load());
         f.Get<PanelToggle>("HUD/WindButton").Show();
         f.Frames(1);
         const Box panel = f.BoxOf("HUD/WindPanel");
-        EXPECT_TRUE(panel.min.x >= 0 && panel.min.y >= 0 && panel.max.x <= s.size.x &&
-                    panel.max.y <= s.size.y)
+        EXPECT_TRUE(panel.min.x >= 0 && panel.min.y >= 0 && panel.max.x <= screen.x &&
+                    panel.max.y <= screen.y)
             << "the panel leaves the screen";
-        for (const std::string& c : sliders)
-            EXPECT_FALSE(panel.Overlaps(f.BoxOf(c))) << "the panel covers " << c;
-        if (!s.roomy) continue;
-        for (const std::string& c : others)
+        for (const std::string& c : controls)
             EXPECT_FALSE(panel.Overlaps(f.BoxOf(c))) << "the panel covers " << c;
     }
 }

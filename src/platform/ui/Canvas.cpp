@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
+#include "platform/core/Limits.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
@@ -64,7 +67,27 @@ bool Canvas::startsLayer() const {
 }
 
 float Canvas::effectiveScaleFactor() const {
-    return scaleFactor > 0.0f && std::isfinite(scaleFactor) ? scaleFactor : 1.0f;
+    const float base = scaleFactor > 0.0f && std::isfinite(scaleFactor) ? scaleFactor : 1.0f;
+    // Set from code past the load check, a bad reference counts as none.
+    auto fit = [](float screen, float reference) {
+        return reference > 0.0f && std::isfinite(reference)
+                   ? screen / reference
+                   : std::numeric_limits<float>::infinity();
+    };
+    const Vec2 screen = screenSize();
+    const float k = std::min(fit(screen.x, referenceWidth), fit(screen.y, referenceHeight));
+    return std::isfinite(k) ? base * k : base;
+}
+
+// Under a pixel or past the coordinate limit, a reference would blow the canvas up or down to
+// nothing; more likely a slip than a wish.
+void Canvas::onLoad() {
+    for (auto [name, v] : {std::pair{"referenceWidth", referenceWidth},
+                           std::pair{"referenceHeight", referenceHeight}})
+        if (!(v == 0.0f || (v >= 1.0f && v <= kMaxCoordinate)))
+            FailLoad(name, (Str() << "must be 0 (off) or a screen size of 1.." << kMaxCoordinate
+                                  << " pixels, not " << v)
+                               .str());
 }
 
 Vec2 Canvas::size() const {
@@ -100,6 +123,8 @@ void Canvas::LayoutAll(const Scene& scene) {
 
 void Canvas::Reflect(Reflection<Canvas>& r) {
     ALOFT_FIELD(r, scaleFactor);
+    ALOFT_FIELD(r, referenceWidth);
+    ALOFT_FIELD(r, referenceHeight);
     ALOFT_FIELD(r, sortingOrder);
     ALOFT_FIELD(r, overrideSorting);
 }
