@@ -12,7 +12,8 @@
 # a lean right into a turn and out again, the bar pushed out (slower) and pulled in (faster),
 # a turn left, hands off (about a minute). With "winch" it flies assets/scenes/winch.json: E held
 # 12 s reels the sailplane up the line, T lets go at the top, then it glides (under a minute);
-# with "rover" it drives assets/scenes/rover.json: full throttle, a gear up, the throttle shut.
+# with "rover" it drives assets/scenes/rover.json: full throttle, a turn right on the arrow and
+# one left, a gear up, the throttle shut.
 # With "menu" it opens the menu (M), pauses, runs at 4x, picks the trainer (the flight restarts
 # with it), flies it on the throttle, then runs the game a second time on the same settings file
 # to find the trainer still chosen. With "scenes" it flies the course, the formation and the
@@ -153,6 +154,10 @@ shot "the rover on its level site"
 step "W held 2.5 s: full throttle" 2.5 w
 sleep 3
 shot "driving in the first gear"
+step "right arrow held 3 s: steers right, a wide turn at speed" 3 Right
+sleep 1.5
+shot "let go: runs straight on the new heading"
+step "left arrow held 2 s: steers left" 2 Left
 xdotool key a
 sleep 4
 shot "A: a gear up, faster"
