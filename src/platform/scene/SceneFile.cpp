@@ -82,8 +82,12 @@ public:
     }
 
     // Every reference, once every object exists.
+    // A template's context is made after the file that uses it, so the last made resolve
+    // first: a reference the using file sets on a template's component then wins over the
+    // template's own, as every other field of it does (in file order, the template's came last
+    // and silently undid the override).
     void ResolveAll() {
-        for (auto& c : contexts_) c->ResolveDeferred();
+        for (auto c = contexts_.rbegin(); c != contexts_.rend(); ++c) (*c)->ResolveDeferred();
     }
 
 private:

@@ -40,6 +40,7 @@ TEST(SceneFileTest, TemplatesFromFilesAndInlineWithOverrides) {
     EXPECT_EQ(Field(left, "Spawner", "prefab"), (Json{{"ref", "Left/Hand"}}));
     EXPECT_EQ(Field(s.FindPath("Right"), "Spawner", "prefab"), (Json{{"ref", "Right/Hand"}}));
     EXPECT_EQ(s.FindPath("Right")->tag(), "Other");
+    EXPECT_EQ(Field(s.FindPath("Pointed"), "Spawner", "prefab"), (Json{{"ref", "User"}}));
     EXPECT_EQ(Field(s.FindPath("Nest/Inner"), "Spawner", "prefab"),
               (Json{{"ref", "Nest/Inner/Hand"}}));
     EXPECT_FLOAT_EQ(s.FindPath("Right")->GetComponent<Spinner>()->degreesPerSecond, 10.0f);
