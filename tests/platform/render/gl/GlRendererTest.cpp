@@ -340,13 +340,8 @@ TEST_F(GlRendererTest, ShadowFollowsItsCasterFromFrameToFrame) {
         context.BindForDrawing();
         renderer.Draw(*scene, kWidth, kHeight);
         context.Resolve();
-        std::vector<uint8_t> rgba;
-        EXPECT_TRUE(renderer.ReadPixels(kWidth, kHeight, rgba));
-        // Top row first: flip to the camera's rows from the bottom.
-        pixels.assign(rgba.size(), 0);
-        for (int y = 0; y < kHeight; ++y)
-            std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(y) * kWidth * 4, kWidth * 4,
-                        pixels.begin() + static_cast<std::ptrdiff_t>(kHeight - 1 - y) * kWidth * 4);
+        // Top row first, as the PNGs the other tests read.
+        EXPECT_TRUE(renderer.ReadPixels(kWidth, kHeight, pixels));
     };
     auto brightness = [](Rgb c) { return c.r + c.g + c.b; };
     // Ground beside the box's shadow and under it (the box hides the ground just behind it).
