@@ -100,15 +100,11 @@ void GlMeshPass::DrawItem(const GlView& view, const GlLitPrograms& programs, con
     const GlMeshCache::GpuMesh* gpu = item.tile ? nullptr : cache_.Get(item.mesh);
     if (!gpu && !item.tile) return;
     if (item.tile) {
-        const GlTerrainPrograms& c = programs.chunks;
-        for (auto& byShadow : c.build)
-            for (auto& byFine : byShadow)
-                for (GlProgram* p : byFine) {
-                    if (!p) continue;
-                    p->Use();
-                    SetMaterial(view, *p, item);
-                }
-        terrain_.Draw(*item.tile, view, c, item.snowLine);
+        programs.chunks.ForEach([&](GlProgram& p) {
+            p.Use();
+            SetMaterial(view, p, item);
+        });
+        terrain_.Draw(*item.tile, view, programs.chunks, item.snowLine);
         return;
     }
     GlProgram& lit = *(item.terrain ? programs.terrainMesh : programs.mesh);

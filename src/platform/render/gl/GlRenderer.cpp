@@ -41,21 +41,23 @@ LitSource Lit(const GlShaders::LitOptions& options) {
     return {GlShaders::LitFragment(options)};
 }
 
-std::vector<std::unique_ptr<GlProgram>> ChunkBuilds() {
-    std::vector<std::unique_ptr<GlProgram>> out;
+// Every build of the tiles' shader, owned by `owner`, in the table the terrain draws from.
+GlTerrainPrograms ChunkBuilds(std::vector<std::unique_ptr<GlProgram>>& owner) {
+    GlTerrainPrograms out;
     for (int shadowed = 0; shadowed < 2; ++shadowed)
         for (int fine = 0; fine < 3; ++fine)
             for (int rock = 0; rock < 2; ++rock) {
                 const std::string name = std::string("terrain") + (shadowed ? " shadowed" : "") +
                                          " fine " + std::to_string(fine) +
                                          (rock ? " rock and snow" : "");
-                out.push_back(std::make_unique<GlProgram>(name.c_str(),
-                                                          GlShaders::LitVertex(true).c_str(),
-                                                          Lit({.shadows = shadowed == 1,
-                                                               .terrain = true,
-                                                               .vertexFog = true,
-                                                               .fine = fine,
-                                                               .rockAndSnow = rock == 1})));
+                owner.push_back(std::make_unique<GlProgram>(name.c_str(),
+                                                            GlShaders::LitVertex(true).c_str(),
+                                                            Lit({.shadows = shadowed == 1,
+                                                                 .terrain = true,
+                                                                 .vertexFog = true,
+                                                                 .fine = fine,
+                                                                 .rockAndSnow = rock == 1})));
+                out.build[shadowed][fine][rock] = owner.back().get();
             }
     return out;
 }
@@ -74,8 +76,9 @@ struct GlRenderer::Impl {
     // The level ground beyond the tiles: never steep, never under snow.
     GlProgram horizonGround{"horizon ground", GlShaders::LitVertex().c_str(),
                             Lit({.shadows = false, .terrain = true, .rockAndSnow = false})};
-    // The tiles' chunks: [shadowed][fine][rock and snow] (GlTerrainPrograms).
-    std::vector<std::unique_ptr<GlProgram>> chunkBuilds = ChunkBuilds();
+    // The tiles' chunks, every build (GlTerrainPrograms).
+    std::vector<std::unique_ptr<GlProgram>> chunkOwner;
+    GlTerrainPrograms chunkBuilds = ChunkBuilds(chunkOwner);
     GlProgram depth{"shadow", GlShaders::ShadowVertex().c_str(),
                     GlShaders::ShadowFragment().c_str()};
     GlProgram unlit{"unlit", GlShaders::UnlitVertex().c_str(), GlShaders::UnlitFragment().c_str()};
@@ -152,31 +155,29 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows,
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
-    std::vector<GlProgram*> lit = {&mesh, &meshPlain, &terrainMesh, &terrainMeshPlain,
-                                   &horizonGround};
-    for (const auto& p : chunkBuilds) lit.push_back(p.get());
-    for (GlProgram* p : lit) {
-        p->Use();
-        p->Set("uViewProj", view.viewProjection);
-        p->Set("uShadowMatrix", view.shadowMatrix);
-        p->Set("uShadowTexel", view.shadowTexel);
-        p->Set("uShadowDepthPerMetre", shadowMap.depthPerMetre());
-        p->Set("uShadowValid", Color{view.shadowCasterUv[0], view.shadowCasterUv[1],
-                                     view.shadowCasterUv[2], view.shadowCasterUv[3]});
-        p->Set("uShadowMap", kShadowUnit);
-        view.ApplyAtmosphere(*p);
-    }
+    auto setView = [&](GlProgram& p) {
+        p.Use();
+        p.Set("uViewProj", view.viewProjection);
+        p.Set("uShadowMatrix", view.shadowMatrix);
+        p.Set("uShadowTexel", view.shadowTexel);
+        p.Set("uShadowDepthPerMetre", shadowMap.depthPerMetre());
+        p.Set("uShadowValid", Color{view.shadowCasterUv[0], view.shadowCasterUv[1],
+                                    view.shadowCasterUv[2], view.shadowCasterUv[3]});
+        p.Set("uShadowMap", kShadowUnit);
+        view.ApplyAtmosphere(p);
+    };
+    for (GlProgram* p : {&mesh, &meshPlain, &terrainMesh, &terrainMeshPlain, &horizonGround})
+        setView(*p);
+    chunkBuilds.ForEach(setView);
     shadowMap.Bind(kShadowUnit);
     GlLitPrograms programs;
     programs.mesh = withShadows ? &mesh : &meshPlain;
     programs.terrainMesh = withShadows ? &terrainMesh : &terrainMeshPlain;
     programs.horizon = &horizonGround;  // beyond the tiles, far past the shadow map's square
-    for (int shadowed = 0; shadowed < 2; ++shadowed)
-        for (int fine = 0; fine < 3; ++fine)
-            for (int rock = 0; rock < 2; ++rock)
-                if (!shadowed || withShadows)
-                    programs.chunks.build[shadowed][fine][rock] =
-                        chunkBuilds[static_cast<size_t>((shadowed * 3 + fine) * 2 + rock)].get();
+    programs.chunks = chunkBuilds;
+    if (!withShadows)
+        for (auto& byFine : programs.chunks.build[1])
+            for (GlProgram*& p : byFine) p = nullptr;
     meshes.DrawOpaque(view, programs);
     const std::optional<GlLevelGround> ground = meshes.DrawHorizonGround(view, programs);
     // After the opaque things, where the depth is still clear: no sky pixel is shaded twice.

@@ -41,16 +41,11 @@ vec3 ApplyFog(vec3 color, vec3 worldPos) {
 }
 )";
 
-// Value noise: the terrain's palette varies with it.
-const char* const kNoise = R"(
-float Hash(vec2 p) {
-    p = fract(p * vec2(123.34, 456.21));
-    p += dot(p, p + 45.32);
-    return fract(p.x * p.y);
-}
-
-// Hash at a corner whose fract(p * (123.34, 456.21)) is already known.
-float HashOf(vec2 q) {
+// Value noise, and what the terrain's palette takes from the distance and the normal: the lit
+// shaders work these out per pixel, or per vertex on the tiles' fine mesh.
+const char* const kTerrainCommon = R"(
+// The hash at a lattice corner, from fract(corner * (123.34, 456.21)).
+float Hash(vec2 q) {
     q += dot(q, q + 45.32);
     return fract(q.x * q.y);
 }
@@ -63,9 +58,25 @@ float Noise(vec2 p) {
     // software renderer pays for every operation in every pixel).
     vec2 lo = fract(i * vec2(123.34, 456.21));
     vec2 hi = fract((i + 1.0) * vec2(123.34, 456.21));
-    float a = HashOf(lo), b = HashOf(vec2(hi.x, lo.y));
-    float c = HashOf(vec2(lo.x, hi.y)), d = HashOf(hi);
+    float a = Hash(lo), b = Hash(vec2(hi.x, lo.y));
+    float c = Hash(vec2(lo.x, hi.y)), d = Hash(hi);
     return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
+}
+
+// How much of noise layers of these frequencies shows where a pixel is `pixel` metres wide:
+// all from 10 pixels a wavelength, nothing from 5, where they would only shimmer.
+vec3 LayerKeep(float pixel, vec3 frequency) {
+    return 1.0 - smoothstep(0.1, 0.2, pixel * frequency);
+}
+
+// The fine grain's weight at distance d: it shows near the camera only.
+float GrainNear(float d) {
+    return 1.0 - smoothstep(25.0, 140.0, d);
+}
+
+// The sky's light, less from below: darker and warmer on faces turned down.
+vec3 SkyAmbient(vec3 ambient, float normalY) {
+    return mix(ambient * vec3(0.55, 0.52, 0.45), ambient, normalY * 0.5 + 0.5);
 }
 )";
 
@@ -155,10 +166,9 @@ void main() {
 #ifdef TERRAIN_VERTEX
     vec3 n = normalize(vNormal);
     float pixel = uPixelMetres.x * dist + uPixelMetres.y;
-    vTerrain = vec4(Noise(world.xz * 0.004), 1.0 - n.y, max(dot(n, uSunDir), 0.0),
-                    1.0 - smoothstep(25.0, 140.0, dist));
-    vKeep = 1.0 - smoothstep(0.1, 0.2, pixel * vec3(0.13, 0.35, 0.61));
-    vAmbient = mix(uAmbient * vec3(0.55, 0.52, 0.45), uAmbient, n.y * 0.5 + 0.5);
+    vTerrain = vec4(Noise(world.xz * 0.004), 1.0 - n.y, max(dot(n, uSunDir), 0.0), GrainNear(dist));
+    vKeep = LayerKeep(pixel, vec3(0.13, 0.35, 0.61));
+    vAmbient = SkyAmbient(uAmbient, n.y);
 #endif
     gl_Position = uViewProj * world;
 }
@@ -188,8 +198,7 @@ uniform float uShadowDepthPerMetre;
 uniform vec4 uShadowValid;  // the map's part drawn this frame (u, v min, then max); lit outside
 out vec4 fragColor;
 
-// A noise layer of the given wavelength faded to its mean (0.5) where the camera is too far for
-// it to span a few pixels (from 10 pixels a wavelength, flat at 5): it would only shimmer there,
+// A noise layer faded to its mean (0.5) by `keep` (LayerKeep): far away it would only shimmer,
 // and the far ground, most of the picture, skips its cost.
 float Kept(vec2 xz, float frequency, float keep) {
     // An if, not ?:, which would work out both sides.
@@ -198,8 +207,7 @@ float Kept(vec2 xz, float frequency, float keep) {
     return layer;
 }
 float Layer(vec2 xz, float frequency, float d) {
-    return Kept(xz, frequency,
-                1.0 - smoothstep(0.1, 0.2, (uPixelMetres.x * d + uPixelMetres.y) * frequency));
+    return Kept(xz, frequency, LayerKeep(uPixelMetres.x * d + uPixelMetres.y, vec3(frequency)).x);
 }
 
 // Grass (uGrass, varied by noise) on gentle ground, banded rock where it is steep, snow above
@@ -212,7 +220,7 @@ vec3 TerrainAlbedo(vec3 p, vec3 n) {
     float slope = 1.0 - n.y;
     float broad = Noise(p.xz * 0.004);
     float d = distance(p, uCameraPos);
-    float near = 1.0 - smoothstep(25.0, 140.0, d);
+    float near = GrainNear(d);
 #define LAYER(frequency, which) Layer(p.xz, frequency, d)
 #endif
     // FINE leaves out the layers that are flat (0.5, or no grain) over the whole draw.
@@ -280,7 +288,7 @@ void main() {
         vec3 ambient = vAmbient;
 #else
         float ndl = max(dot(n, uSunDir), 0.0);
-        vec3 ambient = mix(uAmbient * vec3(0.55, 0.52, 0.45), uAmbient, n.y * 0.5 + 0.5);
+        vec3 ambient = SkyAmbient(uAmbient, n.y);
 #endif
         float shadow = 1.0;
 #ifdef SHADOWS
@@ -415,7 +423,7 @@ std::string SkyGridFragment() {
 }
 std::string LitVertex(bool terrainFromVertices) {
     return std::string(kVersion) + (terrainFromVertices ? "#define TERRAIN_VERTEX\n" : "") +
-           kAtmosphere + kNoise + kLitVertex;
+           kAtmosphere + kTerrainCommon + kLitVertex;
 }
 std::string LitFragment(const LitOptions& o) {
     std::string defines = "#define FINE " + std::to_string(o.fine) + "\n";
@@ -423,7 +431,7 @@ std::string LitFragment(const LitOptions& o) {
     if (o.terrain) defines += "#define TERRAIN\n";
     if (o.vertexFog) defines += "#define VERTEX_FOG\n";
     if (o.rockAndSnow) defines += "#define ROCK_AND_SNOW\n";
-    return std::string(kVersion) + defines + kAtmosphere + kNoise + kLitFragment;
+    return std::string(kVersion) + defines + kAtmosphere + kTerrainCommon + kLitFragment;
 }
 std::string ShadowVertex() {
     return Plain(kShadowVertex);

@@ -22,10 +22,11 @@ std::string LitVertex(bool terrainFromVertices = false);
 // renderer works out both sides of every branch (a shadow lookup, the terrain's noise, the
 // haze per pixel) even where no pixel takes one.
 struct LitOptions {
-    bool shadows = true;     // reads the shadow map
-    bool terrain = false;    // the terrain palette from noise instead of the material's colour
-    bool vertexFog = false;  // the haze, the broad noise and the distance from the vertices
-                             // (finely meshed terrain; LitVertex(true))
+    bool shadows = true;   // reads the shadow map
+    bool terrain = false;  // the terrain palette from noise instead of the material's colour
+    // The haze, the broad noise, the slope, the light and the layers' weights from the
+    // vertices (the tiles' fine mesh; LitVertex(true)).
+    bool vertexFog = false;
     // Terrain noise kept: 2 all; 1 no grain and no finest layer; 0 only the broad layers. The
     // left-out layers must be flat over what is drawn (see GlTerrain::FineLevel).
     int fine = 2;

@@ -23,33 +23,16 @@ struct Rect {
     bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-// The shader's SkyColor (GlShaders), to judge how finely it must be sampled.
-Vec3 SkyColor(const GlView& v, Vec3 dir) {
-    const Vec3 zenith{v.zenith.r, v.zenith.g, v.zenith.b};
-    const Vec3 horizon{v.horizon.r, v.horizon.g, v.horizon.b};
-    const float up = 1.0f - std::exp(-std::max(dir.y, 0.0f) * 4.0f);
-    Vec3 sky = horizon + (zenith - horizon) * up;
-    const Vec3 land{horizon.x * 0.78f, horizon.y * 0.84f, horizon.z * 0.86f};
-    const float t = std::clamp(-dir.y / 0.3f, 0.0f, 1.0f);
-    sky = sky + (land - sky) * (t * t * (3.0f - 2.0f * t));
-    const float toSun = std::max(Vec3::Dot(dir, v.toSun), 0.0f);
-    if (toSun > 0.5f) {
-        const float p2 = toSun * toSun, p4 = p2 * p2, p8 = p4 * p4, p32 = p8 * p8 * p8 * p8;
-        sky = sky + Vec3{v.sunColor.r, v.sunColor.g, v.sunColor.b} *
-                        (0.16f * p8 + 0.22f * p32 * p32 * p32);
-    }
-    return sky;
-}
-
 float Difference(Vec3 a, Vec3 b) {
     return std::max({std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z)});
 }
 
 // The lines kept out of n (at least the ends and the forced one): from each kept line, the
 // furthest next one such that interpolating between them stays within tolerance at every
-// line in between, for every point along it. colour(line, along) and count: the other way.
-template <typename Colour, typename Skip>
-std::vector<int> Thin(int n, int alongCount, int forced, int maxSteps, Colour colour, Skip skip) {
+// line in between, for every point along it (of alongCount) that the ground does not cover on
+// the whole stretch. point(line, along) is the lattice point (its `colour` and `covered`).
+template <typename PointAt>
+std::vector<int> Thin(int n, int alongCount, int forced, int maxSteps, PointAt point) {
     std::vector<int> kept{0};
     int a = 0;
     while (a < n - 1) {
@@ -58,11 +41,13 @@ std::vector<int> Thin(int n, int alongCount, int forced, int maxSteps, Colour co
             const int c = b + 1;
             bool ok = true;
             for (int k = 0; k < alongCount && ok; ++k) {
-                if (skip(a, c, k)) continue;
-                const Vec3 ca = colour(a, k), cc = colour(c, k);
+                bool covered = true;
+                for (int m = a; m <= c && covered; ++m) covered = point(m, k).covered;
+                if (covered) continue;  // the ground's: no care needed
+                const Vec3 ca = point(a, k).colour, cc = point(c, k).colour;
                 for (int m = a + 1; m < c && ok; ++m) {
                     const float f = static_cast<float>(m - a) / static_cast<float>(c - a);
-                    ok = Difference(colour(m, k), ca + (cc - ca) * f) <= kTolerance;
+                    ok = Difference(point(m, k).colour, ca + (cc - ca) * f) <= kTolerance;
                 }
             }
             if (!ok) break;
@@ -108,6 +93,23 @@ Rect SunRect(const GlView& view, const Mat4& viewProj0) {
 }
 
 }  // namespace
+
+Vec3 GlSky::SkyColor(const GlView& v, Vec3 dir) {
+    const Vec3 zenith{v.zenith.r, v.zenith.g, v.zenith.b};
+    const Vec3 horizon{v.horizon.r, v.horizon.g, v.horizon.b};
+    const float up = 1.0f - std::exp(-std::max(dir.y, 0.0f) * 4.0f);
+    Vec3 sky = horizon + (zenith - horizon) * up;
+    const Vec3 land{horizon.x * 0.78f, horizon.y * 0.84f, horizon.z * 0.86f};
+    const float t = std::clamp(-dir.y / 0.3f, 0.0f, 1.0f);
+    sky = sky + (land - sky) * (t * t * (3.0f - 2.0f * t));
+    const float toSun = std::max(Vec3::Dot(dir, v.toSun), 0.0f);
+    if (toSun > 0.5f) {
+        const float p2 = toSun * toSun, p4 = p2 * p2, p8 = p4 * p4, p32 = p8 * p8 * p8 * p8;
+        sky = sky + Vec3{v.sunColor.r, v.sunColor.g, v.sunColor.b} *
+                        (0.16f * p8 + 0.22f * p32 * p32 * p32);
+    }
+    return sky;
+}
 
 GlSky::GlSky()
     : grid_("sky grid", GlShaders::SkyGridVertex().c_str(), GlShaders::SkyGridFragment().c_str()),
@@ -209,21 +211,10 @@ void GlSky::Draw(const GlView& view, const std::optional<GlLevelGround>& ground)
     const auto at = [&](int i, int j) -> const Point& {
         return lattice_[static_cast<size_t>(j * ni + i)];
     };
-    // A stretch of a line whose points the ground covers needs no care.
-    const std::vector<int> columns = Thin(
-        ni, nj, -1, maxSteps, [&](int i, int j) { return at(i, j).colour; },
-        [&](int a, int b, int j) {
-            for (int i = a; i <= b; ++i)
-                if (!at(i, j).covered) return false;
-            return true;
-        });
-    const std::vector<int> rows = Thin(
-        nj, ni, horizon ? -j0 : -1, maxSteps, [&](int j, int i) { return at(i, j).colour; },
-        [&](int a, int b, int i) {
-            for (int j = a; j <= b; ++j)
-                if (!at(i, j).covered) return false;
-            return true;
-        });
+    const std::vector<int> columns =
+        Thin(ni, nj, -1, maxSteps, [&](int i, int j) -> const Point& { return at(i, j); });
+    const std::vector<int> rows = Thin(nj, ni, horizon ? -j0 : -1, maxSteps,
+                                       [&](int j, int i) -> const Point& { return at(i, j); });
 
     vertices_.clear();
     indices_.clear();

@@ -28,6 +28,9 @@ public:
     // Into the view's viewport, already set; leaves depth writes on and faces culled. Where
     // the level ground drawn under the view (if any) surely covers the screen, nothing.
     void Draw(const GlView& view, const std::optional<GlLevelGround>& ground);
+    // The shaders' SkyColor (GlShaders) for the view's sun and sky, without the sun's disc: it
+    // judges how finely the grid must sample, and tests hold the picture to it.
+    static Vec3 SkyColor(const GlView& view, Vec3 dir);
 
 private:
     GlProgram grid_;

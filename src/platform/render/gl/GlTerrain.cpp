@@ -1,6 +1,7 @@
 #include "platform/render/gl/GlTerrain.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/render/Camera.h"
@@ -104,14 +105,19 @@ void GlTerrain::Build(const TerrainTile& tile, Entry& e) {
                       r1 = std::min(r0 + kChunkQuads, nz - 1);
             const int bx = (c1 - c0 + kBlockQuads - 1) / kBlockQuads,
                       bz = (r1 - r0 + kBlockQuads - 1) / kBlockQuads;
+            // Block b's first and last column and row (b counts along the columns first).
+            auto blockRange = [&](int b) {
+                const int bc0 = c0 + (b % bx) * kBlockQuads, br0 = r0 + (b / bx) * kBlockQuads;
+                return std::array<int, 4>{bc0, br0, std::min(bc0 + kBlockQuads, c1),
+                                          std::min(br0 + kBlockQuads, r1)};
+            };
             Chunk chunk;
             chunk.firstBlock = e.blocks.size();
             chunk.blockCount = static_cast<size_t>(bx) * static_cast<size_t>(bz);
             float chunkLo = 1e30f, chunkHi = -1e30f;
             for (int b = 0; b < bx * bz; ++b) {
-                const int bc0 = c0 + (b % bx) * kBlockQuads, br0 = r0 + (b / bx) * kBlockQuads;
-                const int bc1 = std::min(bc0 + kBlockQuads, c1),
-                          br1 = std::min(br0 + kBlockQuads, r1);
+                const std::array<int, 4> range = blockRange(b);
+                const int bc0 = range[0], br0 = range[1], bc1 = range[2], br1 = range[3];
                 float lo = 1e30f, hi = -1e30f, minNormalY = 1.0f;
                 for (int r = br0; r <= br1; ++r)
                     for (int c = bc0; c <= bc1; ++c) {
@@ -138,9 +144,9 @@ void GlTerrain::Build(const TerrainTile& tile, Entry& e) {
                 // Each block's quads and the skirts along its share of the chunk's edges, block
                 // after block, so that a whole chunk is still one range.
                 for (int b = 0; b < bx * bz; ++b) {
-                    const int bc0 = c0 + (b % bx) * kBlockQuads, br0 = r0 + (b / bx) * kBlockQuads;
-                    const int bc1 = std::min(bc0 + kBlockQuads, c1),
-                              br1 = std::min(br0 + kBlockQuads, r1);
+                    // Plain names, not a structured binding: the lambdas below capture them.
+                    const std::array<int, 4> range = blockRange(b);
+                    const int bc0 = range[0], br0 = range[1], bc1 = range[2], br1 = range[3];
                     auto inCols = [&](size_t k) { return cs[k] >= bc0 && cs[k] < bc1; };
                     auto inRows = [&](size_t m) { return rs[m] >= br0 && rs[m] < br1; };
                     Block& block = e.blocks[chunk.firstBlock + static_cast<size_t>(b)];
@@ -225,14 +231,11 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, const GlTerrai
     Mat4 model;
     model.at(0, 3) = origin.x, model.at(1, 3) = origin.y, model.at(2, 3) = origin.z;
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (auto& byShadow : programs.build)
-        for (auto& byFine : byShadow)
-            for (GlProgram* p : byFine) {
-                if (!p) continue;
-                p->Use();
-                p->Set("uModel", model);
-                glUniformMatrix3fv(p->Location("uNormalMatrix"), 1, GL_FALSE, identity);
-            }
+    programs.ForEach([&](GlProgram& p) {
+        p.Use();
+        p.Set("uModel", model);
+        glUniformMatrix3fv(p.Location("uNormalMatrix"), 1, GL_FALSE, identity);
+    });
     const bool split = programs.Get(true, 2, true) && view.shadowTexel > 0.0f;
     // World to the shadow map's uv (0..1 on x and y over its square); uv per metre across it.
     const Mat4& s = view.shadowMatrix;

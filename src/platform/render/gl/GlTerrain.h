@@ -24,6 +24,14 @@ struct GlTerrainPrograms {
     GlProgram* Get(bool shadowed, int fine, bool rockAndSnow) const {
         return build[shadowed][fine][rockAndSnow];
     }
+    // Calls f on every build there is.
+    template <typename F>
+    void ForEach(F&& f) const {
+        for (const auto& byShadow : build)
+            for (const auto& byFine : byShadow)
+                for (GlProgram* p : byFine)
+                    if (p) f(*p);
+    }
 };
 
 // Terrain tiles drawn straight from their height fields, in chunks of 32 x 32 quads that are

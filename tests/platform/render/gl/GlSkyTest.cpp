@@ -26,27 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The sky as the shaders define it, worked out for every pixel: what the interpolated grid
-// must match.
-Vec3 Mix(Vec3 a, Vec3 b, float t) {
-    return a + (b - a) * t;
-}
-float SmoothStep(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-Vec3 Rgb(Color c) {
-    return {c.r, c.g, c.b};
-}
+// The sky as the shaders define it, with the disc, worked out for every pixel: what the
+// interpolated grid must match.
 Vec3 ExpectedSky(const GlView& v, Vec3 dir) {
-    Vec3 sky = Mix(Rgb(v.horizon), Rgb(v.zenith), 1.0f - std::exp(-std::max(dir.y, 0.0f) * 4.0f));
-    const Vec3 land{v.horizon.r * 0.78f, v.horizon.g * 0.84f, v.horizon.b * 0.86f};
-    sky = Mix(sky, land, SmoothStep(0.0f, 0.3f, -dir.y));
-    const float toSun = Vec3::Dot(dir, v.toSun);
-    if (toSun > 0.5f)
-        sky += Rgb(v.sunColor) * (0.16f * std::pow(toSun, 8.0f) + 0.22f * std::pow(toSun, 96.0f));
-    const Vec3 c = Mix(sky, {1.0f, 0.98f, 0.92f},
-                       SmoothStep(GlShaders::kSunDiscOuter, GlShaders::kSunDiscInner, toSun));
+    const Vec3 sky = GlSky::SkyColor(v, dir);
+    const float t = std::clamp((Vec3::Dot(dir, v.toSun) - GlShaders::kSunDiscOuter) /
+                                   (GlShaders::kSunDiscInner - GlShaders::kSunDiscOuter),
+                               0.0f, 1.0f);
+    const Vec3 c = sky + (Vec3{1.0f, 0.98f, 0.92f} - sky) * (t * t * (3.0f - 2.0f * t));
     return {std::min(c.x, 1.0f), std::min(c.y, 1.0f), std::min(c.z, 1.0f)};
 }
 
