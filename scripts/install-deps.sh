@@ -17,6 +17,12 @@ if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang libclang-rt-dev)
 fi
 
+# Several work trees building at once share one compiler cache: ./scripts/install-deps.sh dev,
+# then configure with -DCMAKE_CXX_COMPILER_LAUNCHER=ccache.
+if [ "${1:-}" = "dev" ]; then
+  packages+=(ccache)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
