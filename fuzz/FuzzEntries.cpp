@@ -30,6 +30,7 @@ void LoadScene(std::string_view bytes, const std::string& asFile) {
         Scene& scene = engine.NewScene();
         LoadSceneJson(scene, ParseJsonText(bytes, asFile), asFile);
         engine.Start();
+        input.KeyDown("R");  // the fire key held: cannons shoot in these frames too
         for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);
     } catch (const LoadError&) {
     }

@@ -11,7 +11,7 @@ namespace aloft::fuzz {
 // (a crash, a sanitizer report, another exception, a hang) is a finding.
 
 // Loads the bytes as a scene file named `asFile` (templates resolve from its folder), starts
-// it and runs a few frames.
+// it and runs a few frames with the R key (the cannon's fire key) held.
 void LoadScene(std::string_view bytes, const std::string& asFile);
 // Parses the bytes as an input timeline against the shipped bindings and plays it.
 void PlayTimeline(std::string_view bytes);

@@ -1,5 +1,8 @@
 #include "ai/Weapons.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/core/LoadError.h"
 #include "platform/core/Log.h"
 #include "platform/devices/Input.h"
@@ -9,17 +12,75 @@
 
 namespace aloft {
 
+namespace {
+
+// Frame steps are floats added up in a double clock: ten 0.02f frames make 0.19999999553 s,
+// short of the 0.2f interval, and without slack every shot would slip a frame late. The slack
+// is a relative 1e-5 (2 microseconds of 0.2 s): far above the float rounding of the steps
+// (6e-8), far below any frame.
+constexpr double kReloadSlack = 1e-5;
+
+void CollectCannons(SceneNode& node, std::vector<Cannon*>& out) {
+    for (const auto& c : node.components())
+        if (auto* cannon = dynamic_cast<Cannon*>(c.get())) out.push_back(cannon);
+    for (SceneNode* child : node.children()) CollectCannons(*child, out);
+}
+
+}  // namespace
+
+bool Cannon::ProjectileHoldsThis() const {
+    std::vector<const Cannon*> seen, todo{this};
+    while (!todo.empty()) {
+        const Cannon* c = todo.back();
+        todo.pop_back();
+        SceneNode* p = c->projectile.get();
+        if (!p) continue;
+        std::vector<Cannon*> inside;
+        CollectCannons(*p, inside);
+        for (const Cannon* in : inside) {
+            if (in == this) return true;
+            if (std::find(seen.begin(), seen.end(), in) == seen.end()) {
+                seen.push_back(in);
+                todo.push_back(in);
+            }
+        }
+    }
+    return false;
+}
+
+void Cannon::onLoad() {
+    if (ProjectileHoldsThis())
+        FailLoad("projectile", "the projectile '" + projectile->Path() +
+                                   "' holds this Cannon: every shot would fire shots");
+    checkedProjectile_ = projectile;
+}
+
 void Cannon::onStart() {
     rb_ = node().GetComponent<RigidBody>();
+    lastShot_ = prevShotTime;
 }
 
 void Cannon::onFrame() {
     if (!scene().input().GetKey(key_Fire)) return;
-    const float t = static_cast<float>(scene().time().time);
-    if (t - prevShotTime < reloadInterval) return;
+    const double t = scene().time().time;
+    // A new value from outside (a timeline) takes over from the double copy.
+    if (prevShotTime != static_cast<float>(lastShot_)) lastShot_ = prevShotTime;
+    if (t - lastShot_ < static_cast<double>(reloadInterval) * (1.0 - kReloadSlack)) return;
     const SceneNode* original = projectile.get();
     if (!original) return;
-    prevShotTime = t;
+    // A projectile changed in flight is checked as the load checks it, and not fired.
+    if (checkedProjectile_.get() != original) {
+        if (ProjectileHoldsThis()) {
+            if (!warnedSelf_)
+                Log::Warning(Str() << "Cannon on '" << node().Path() << "': the projectile '"
+                                   << original->Path() << "' holds this Cannon; it does not fire");
+            warnedSelf_ = true;
+            return;
+        }
+        checkedProjectile_ = projectile;
+    }
+    lastShot_ = t;
+    prevShotTime = static_cast<float>(t);
     const Vec3 forward = node().forward().Normalized();
     SceneNode* copy = nullptr;
     try {

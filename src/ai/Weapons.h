@@ -20,18 +20,29 @@ class Cannon : public Component {
 public:
     Handle<SceneNode> projectile;  // a template with a RigidBody (and a ProjDestroy)
     float shotForce = 300.0f;      // newton-seconds
-    float prevShotTime = 0.0f;
-    float reloadInterval = 0.2f;  // seconds
+    float prevShotTime = 0.0f;     // game time of the last shot, seconds
+    float reloadInterval = 0.2f;   // seconds
     std::string key_Fire = "R";
 
+    // Refuses a projectile that holds this cannon (its own object, an object above it, or a
+    // projectile of a cannon inside that leads back here): every shot would fire shots.
+    void onLoad() override;
     void onStart() override;
     void onFrame() override;
 
     static void Reflect(Reflection<Cannon>& r);
 
 private:
+    // The projectile holds this cannon, directly or through the cannons it holds.
+    bool ProjectileHoldsThis() const;
+
     Handle<RigidBody> rb_;
+    // prevShotTime in double: a float of the game clock rounds by more than the reload slack
+    // after half a minute of flight, enough to put a shot a frame late.
+    double lastShot_ = 0.0;
+    Handle<SceneNode> checkedProjectile_;  // the projectile ProjectileHoldsThis last passed
     bool warnedNoBody_ = false;
+    bool warnedSelf_ = false;
 };
 
 // Pushes its body toward `target` every frame along a smoothed direction (weights 0.98 and 0.02

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "platform/core/LoadError.h"
+#include "platform/core/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
 #include "tests/support/SceneFixture.h"
@@ -55,6 +59,82 @@ TEST(CannonTest, HeldKeyFiresOncePerReloadWithRecoil) {
     }
     EXPECT_NEAR(190.0f, fastest, 1e-2f);  // the first, from 40 m/s
     EXPECT_NEAR(190.0f - 3.0f * (fired - 1), slowest, 1e-2f);
+}
+
+// The frame steps are floats: at every rate the clock reaches each multiple of 0.2 s only to
+// within a rounding, and a shot that slips to the next frame each time makes 4 a second.
+TEST(CannonTest, OneSecondHeldFiresFiveShotsExactlyTheIntervalApartAtAnyFrameRate) {
+    for (int fps : {30, 50, 60, 100}) {
+        SCOPED_TRACE(fps);
+        test::SceneFixture f;
+        Scene& s = f.LoadText(kGun);
+        f.Start();
+        f.input.KeyDown("R");
+        std::vector<double> shotAt;
+        for (int frame = 0; frame < fps; ++frame) {
+            f.Frames(1, 1.0f / static_cast<float>(fps));
+            if (Shells(s) > static_cast<int>(shotAt.size())) shotAt.push_back(f.engine.time().time);
+            ASSERT_EQ(static_cast<int>(shotAt.size()), Shells(s)) << "one shot a frame at most";
+        }
+        ASSERT_EQ(5u, shotAt.size());
+        const double expected[] = {0.2, 0.4, 0.6, 0.8, 1.0};
+        for (size_t i = 0; i < shotAt.size(); ++i) EXPECT_NEAR(expected[i], shotAt[i], 1e-6) << i;
+    }
+}
+
+std::string StartError(const std::string& text) {
+    test::SceneFixture f;
+    f.LoadText(text, "guns.json");
+    try {
+        f.Start();
+    } catch (const LoadError& e) {
+        EXPECT_EQ(e.file(), "guns.json");
+        return e.jsonPath() + ": " + e.message();
+    }
+    return "started";
+}
+
+// Each copy of a projectile that holds its cannon fires copies of itself: without end.
+TEST(CannonTest, AProjectileThatHoldsTheCannonIsRefusedAtLoad) {
+    struct Case {
+        const char* what;
+        const char* scene;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"its own object",
+         R"({"objects": [{"name": "Plane", "components": [{"type": "RigidBody"},
+             {"type": "Cannon", "projectile": {"ref": "Plane"}}]}]})",
+         "/objects/0/components/1/projectile: Cannon on 'Plane': the projectile 'Plane' holds "
+         "this Cannon: every shot would fire shots"},
+        {"the aircraft above the gun",
+         R"({"objects": [{"name": "Plane", "components": [{"type": "RigidBody"}], "children": [
+             {"name": "Gun", "components": [{"type": "Cannon", "projectile": {"ref": "Plane"}}]}]}]})",
+         "/objects/0/children/0/components/0/projectile: Cannon on 'Plane/Gun': the projectile "
+         "'Plane' holds this Cannon: every shot would fire shots"},
+        {"through a second cannon: A shoots B, whose cannon shoots A",
+         R"({"objects": [
+             {"name": "A", "components": [{"type": "Cannon", "projectile": {"ref": "B"}}]},
+             {"name": "B", "active": false,
+              "components": [{"type": "Cannon", "projectile": {"ref": "A"}}]}]})",
+         "/objects/0/components/0/projectile: Cannon on 'A': the projectile 'B' holds this "
+         "Cannon: every shot would fire shots"},
+        {"a shell beside the aircraft", kGun, "started"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.error, StartError(c.scene)) << c.what;
+}
+
+TEST(CannonTest, AProjectileSetToTheAircraftInFlightDoesNotFire) {
+    test::SceneFixture f;
+    Scene& s = f.LoadText(kGun);
+    f.Start();
+    s.Find("Plane")->GetComponent<Cannon>()->projectile = s.Find("Plane");
+    Log::Capture log;
+    f.input.KeyDown("R");
+    f.Frames(50, 0.02f);
+    EXPECT_EQ(2, s.nodeCount()) << "no copies";
+    EXPECT_EQ(1, log.count()) << log.text();
+    EXPECT_TRUE(log.Contains("the projectile 'Plane' holds this Cannon")) << log.text();
 }
 
 TEST(CannonTest, ShellsExpireAfterSevenSecondsOfGameTime) {
