@@ -17,14 +17,23 @@ TEST(PIDTest, StepIntegralClampAndReverse) {
     EXPECT_FLOAT_EQ(510.0f, pid.GetResult(0.0f, 10.0f));
     EXPECT_FLOAT_EQ(10.0f, pid.GetResult(0.0f, 10.0f));  // steady error: no derivative
 
+    // i 2 at a 0.02 s step: an error of 10 adds 0.4 a step, clamped at the bound of 1 from the
+    // third step; an error of -10 the same below zero.
     pidCfs integrating;
     integrating.p = 0.0f;
     integrating.d = 0.0f;
     integrating.i = 2.0f;
-    PID pi;
-    InitPID(pi, integrating, 0.02f);
-    const float expected[] = {0.4f, 0.8f, 1.0f, 1.0f};  // clamped at 1 from the third step
-    for (float e : expected) EXPECT_FLOAT_EQ(e, pi.GetResult(0.0f, 10.0f));
+    struct IntegralCase {
+        float current, target;
+        float expected[4];
+    };
+    for (const IntegralCase& c : {IntegralCase{0.0f, 10.0f, {0.4f, 0.8f, 1.0f, 1.0f}},
+                                  IntegralCase{10.0f, 0.0f, {-0.4f, -0.8f, -1.0f, -1.0f}}}) {
+        SCOPED_TRACE(c.target);
+        PID pi;
+        InitPID(pi, integrating, 0.02f);
+        for (float e : c.expected) EXPECT_FLOAT_EQ(e, pi.GetResult(c.current, c.target));
+    }
 
     pidCfs reversed;
     reversed.reverse = true;
@@ -92,37 +101,49 @@ TEST(AIPlaneTest, TargetAttitudeFromThePositionOfTheTarget) {
 }
 
 // Each step: both ailerons get the bank command, the elevator the pitch, the rudder the heading
-// the short way round; `none` leaves the servos at their last command, still under the autopilot.
+// the short way round, either way across 180; `none` leaves the servos at their last command,
+// still under the autopilot.
 TEST(AIPlaneTest, DrivesTheServosEveryPhysicsStep) {
-    test::SceneFixture f;
-    Scene& s = f.NewScene();
-    SceneNode& body = s.CreateNode("Fuselage");
-    body.SetEulerAngles({0, 170, 0});  // heading 170
-    SimpleServo2* servos[4];
-    for (SimpleServo2*& servo : servos)
-        servo = &s.CreateNode("Surface", &body).AddComponent<SimpleServo2>();
-    AIPlane& ai = s.CreateNode("Pilot").AddComponent<AIPlane>();
-    ai.fuselage = &body;
-    ai.al = servos[0];
-    ai.ar = servos[1];
-    ai.ele = servos[2];
-    ai.rud = servos[3];
-    ai.targetType = AIPlane::TargetType::rotation;
-    ai.targetRot = {-5, -170, 10};
-    ai.pitch.d = ai.roll.d = ai.yaw.d = 0.0f;  // proportional only: the command is the error
-    f.Start();
-    for (SimpleServo2* servo : servos) EXPECT_TRUE(servo->useAIInput);
-    f.Frames(1, 0.02f);
-    EXPECT_NEAR(10.0f, servos[0]->inputAI, 1e-3f);
-    EXPECT_NEAR(10.0f, servos[1]->inputAI, 1e-3f);
-    EXPECT_NEAR(-5.0f, servos[2]->inputAI, 1e-3f);
-    EXPECT_NEAR(20.0f, servos[3]->inputAI, 1e-3f);  // 170 to -170 is 20 to the right
+    struct Case {
+        const char* what;
+        float heading, target, rudder;
+    };
+    const Case cases[] = {
+        {"170 to -170 is 20 to the right", 170, -170, 20},
+        {"-170 to 170 is 20 to the left", -170, 170, -20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::SceneFixture f;
+        Scene& s = f.NewScene();
+        SceneNode& body = s.CreateNode("Fuselage");
+        body.SetEulerAngles({0, c.heading, 0});
+        SimpleServo2* servos[4];
+        for (SimpleServo2*& servo : servos)
+            servo = &s.CreateNode("Surface", &body).AddComponent<SimpleServo2>();
+        AIPlane& ai = s.CreateNode("Pilot").AddComponent<AIPlane>();
+        ai.fuselage = &body;
+        ai.al = servos[0];
+        ai.ar = servos[1];
+        ai.ele = servos[2];
+        ai.rud = servos[3];
+        ai.targetType = AIPlane::TargetType::rotation;
+        ai.targetRot = {-5, c.target, 10};
+        ai.pitch.d = ai.roll.d = ai.yaw.d = 0.0f;  // proportional only: the command is the error
+        f.Start();
+        for (SimpleServo2* servo : servos) EXPECT_TRUE(servo->useAIInput);
+        f.Frames(1, 0.02f);
+        EXPECT_NEAR(10.0f, servos[0]->inputAI, 1e-3f);
+        EXPECT_NEAR(10.0f, servos[1]->inputAI, 1e-3f);
+        EXPECT_NEAR(-5.0f, servos[2]->inputAI, 1e-3f);
+        EXPECT_NEAR(c.rudder, servos[3]->inputAI, 1e-3f);
 
-    ai.targetType = AIPlane::TargetType::none;
-    ai.targetRot = {30, 30, 30};
-    f.Frames(3, 0.02f);
-    EXPECT_NEAR(10.0f, servos[0]->inputAI, 1e-3f);
-    EXPECT_NEAR(20.0f, servos[3]->inputAI, 1e-3f);
+        ai.targetType = AIPlane::TargetType::none;
+        ai.targetRot = {30, 30, 30};
+        f.Frames(3, 0.02f);
+        EXPECT_NEAR(10.0f, servos[0]->inputAI, 1e-3f);
+        EXPECT_NEAR(c.rudder, servos[3]->inputAI, 1e-3f);
+    }
 }
 
 }  // namespace

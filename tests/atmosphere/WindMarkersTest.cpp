@@ -89,9 +89,11 @@ TEST(WindMarkersTest, EachSlotsMarkerRunsFootToTopColouredByItsOwnStrength) {
         if (!t.active) continue;
         test::ExpectNear(t.startPoint, line->GetPosition(0));
         test::ExpectNear(t.endPoint, line->GetPosition(1));
-        const Color expected = w.wind->thermalColorGrad.Evaluate(t.strength / 8.0f);
-        EXPECT_NEAR(expected.r, line->material->color.r, 1e-5f);
-        EXPECT_NEAR(expected.b, line->material->color.b, 1e-5f);
+        // Blue at 0 to red at thermalSpdMax (8 m/s) in a straight line: a 6 m/s thermal is
+        // 0.75 red and 0.25 blue.
+        EXPECT_NEAR(t.strength / 8.0f, line->material->color.r, 1e-5f);
+        EXPECT_NEAR(0.0f, line->material->color.g, 1e-5f);
+        EXPECT_NEAR(1.0f - t.strength / 8.0f, line->material->color.b, 1e-5f);
     }
     EXPECT_NE(w.Line(0)->material->color.r, w.Line(1)->material->color.r);
 }
@@ -172,6 +174,31 @@ TEST(WindMarkersTest, StreamsAreSeededRoundTheCameraAndDriftWithTheLocalWind) {
     EXPECT_TRUE(inside->activeSelf());
     w.f.Frames(1, 0.1f);
     test::ExpectNear(frozen + Vec3{0.5f, 0.0f, 0.0f}, inside->position(), 1e-3f);
+}
+
+// A stream that leaves the sphere round the camera jumps to a new place: its trail starts
+// afresh there instead of drawing a streak from where it was.
+TEST(WindMarkersTest, AReseededStreamStartsItsTrailAfresh) {
+    MarkerWorld w;
+    w.camera->SetPosition({0.0f, 300.0f, 0.0f});
+    w.wind->useWindStreams = true;
+    w.wind->numOfWindStreams = 1;
+    w.wind->windDir = {1.0f, 0.0f, 0.0f};
+    w.wind->windSpd = 5.0f;
+    w.wind->SetThermals(false);
+    w.f.Start();
+    w.f.Frames(1);
+    SceneNode* stream = w.Child("WS_0");
+    const TrailRenderer* trail = stream->GetComponent<TrailRenderer>();
+    stream->SetPosition(w.camera->position());  // well inside the sphere
+    w.f.Frames(5, 0.1f);                        // drifting 0.5 m a frame, a point each
+    ASSERT_GE(trail->positionCount(), 4);
+    w.camera->SetPosition({2000.0f, 300.0f, 0.0f});
+    w.f.Frames(1, 0.1f);
+    const Vec3 at = stream->position();
+    EXPECT_LT(Vec3::Distance(at, w.camera->position()), 175.0f) << "in the cube round the camera";
+    EXPECT_LE(trail->positionCount(), 1);
+    for (const TrailRenderer::Point& p : trail->points()) test::ExpectNear(at, p.position);
 }
 
 TEST(WindMarkersTest, StreamColourTellsRisingFromStillAir) {

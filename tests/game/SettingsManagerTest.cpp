@@ -149,8 +149,9 @@ TEST(SettingsManagerTest, MovedControlsShowStoreAndPassOnTheirValues) {
         EXPECT_EQ(store.GetFloat(c.key), c.value);
     }
     run.engine.Frame(1.0f / 60.0f);
-    const float theta = 45.4f * 0.017453292f;  // from 45.4 degrees: toward -x and -z
-    test::ExpectNear({-std::sin(theta), 0, -std::cos(theta)}, run.wind().windDir);
+    // From 45.4 degrees, a little east of north-east: toward -x and -z, sin 45.4 = 0.71203 of
+    // it along x and cos 45.4 = 0.70215 along z.
+    test::ExpectNear({-0.71203f, 0, -0.70215f}, run.wind().windDir, 1e-4f);
 
     // The same wind as a run started with 10 knots stored.
     SettingsStore stored = SettingsStore::InMemory();

@@ -131,17 +131,33 @@ TEST(GaugeTest, AFaceThatCannotBeBuiltIsRefusedWithoutMarks) {
 }
 
 TEST(GaugeTest, TheNeedleSettlesOnTheValueAndStopsAtItsEndsWhenClamped) {
+    // 0 to 200 over 240 degrees: 1.2 degrees a unit from 120 at 0. 50 to 150: 2.4 a unit from
+    // 120 at 50. -10 to 10: 12 a unit from 120 at -10.
+    constexpr const char* k50To150 = R"("minValue": 50, "maxValue": 150, )";
+    constexpr const char* kMinus10To10 = R"("minValue": -10, "maxValue": 10, )";
     struct Case {
         float value;
         bool clamp;
         float deg;
+        const char* range = "";
     } cases[] = {
-        {0, true, 120},     {100, true, 0},   {200, true, -120}, {250, true, -120},
-        {250, false, -180}, {-50, true, 120}, {-25, false, 150},
+        {0, true, 120},
+        {100, true, 0},
+        {200, true, -120},
+        {250, true, -120},
+        {250, false, -180},
+        {-50, true, 120},
+        {-25, false, 150},
+        {50, true, 120, k50To150},
+        {75, true, 60, k50To150},
+        {100, true, 0, k50To150},
+        {-10, true, 120, kMinus10To10},
+        {0, true, 0, kMinus10To10},
+        {5, true, -60, kMinus10To10},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        Dial d(std::string(R"("clampNeedle": )") + (c.clamp ? "true" : "false"));
+        SCOPED_TRACE(testing::Message() << c.range << c.value);
+        Dial d(std::string(c.range) + R"("clampNeedle": )" + (c.clamp ? "true" : "false"));
         d.gauge->value = c.value;
         d.f.Frames(300);
         EXPECT_NEAR(test::Wrap180(d.NeedleDeg() - c.deg), 0, 1e-2) << d.NeedleDeg();

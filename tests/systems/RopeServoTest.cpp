@@ -32,11 +32,17 @@ TEST(RopeServoTest, SetsUpTheJointAtStart) {
     ServoRig r;
     r.servo->spring = 200000;
     r.servo->minDist = 2.0f;
+    r.servo->offset = 10;
+    r.servo->maxDist = 20.0f;
+    r.joint->maxDistance = 3.0f;  // as authored on the joint
     r.Start();
     EXPECT_FLOAT_EQ(200000.0f, r.joint->spring);
     EXPECT_FLOAT_EQ(2.0f, r.joint->damper);  // 0.00001 per unit of stiffness
     EXPECT_FLOAT_EQ(2.0f, r.joint->minDistance);
     EXPECT_EQ(r.joint, r.servo->rope.get());
+    // The first frame's physics steps come before its onFrame: the line is already 10 m (the
+    // offset, at a command of 0), not the joint's own 3 m.
+    EXPECT_FLOAT_EQ(10.0f, r.joint->maxDistance);
 }
 
 TEST(RopeServoTest, FilteredCommandSetsTheLength) {

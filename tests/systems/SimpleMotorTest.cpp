@@ -78,7 +78,8 @@ TEST(SimpleMotorTest, ThrottleEasesInAndDrivesTheHinge) {
     // Spun up until the curve falls away near maxRPM.
     EXPECT_GT(r.motor->engineRPM, 6000.0f);
     EXPECT_LT(r.motor->engineRPM, 7000.0f);
-    EXPECT_NEAR(r.motor->engineRPM, r.hinge->velocity() * 0.167f * r.motor->gearRatio, 1.0f);
+    // 0.167 rpm per degree a second of the wheel, times the overall ratio 5.625.
+    EXPECT_NEAR(r.motor->engineRPM, r.hinge->velocity() * 0.939375f, 1.0f);
 }
 
 TEST(SimpleMotorTest, ReverseDrivesTheOtherWay) {
@@ -154,25 +155,50 @@ TEST(SimpleMotorTest, GearKeysChangeTheRatio) {
 }
 
 TEST(SimpleMotorTest, SoundBankCrossFadesWithEngineSpeed) {
-    WheelRig r;
-    r.motor->playSFX = true;
-    r.Start();
-    ASSERT_EQ(3, r.motor->numSFX);  // synthesised when none are authored
-    ASSERT_EQ(3u, r.wheel.GetComponents<AudioSource>().size());
-    r.Hold(1.0f);
-    r.Frames(300);
-    const float ratio = r.motor->engineRPM / r.motor->maxRPM;
-    const float c = ratio * 2.0f;
-    const float loudness = 0.1f + 0.9f * ratio * ratio;
-    for (int i = 0; i < 3; ++i) {
-        const AudioSource* source = r.motor->audioSource[static_cast<size_t>(i)].get();
-        EXPECT_TRUE(source->isPlaying());
-        EXPECT_NEAR(loudness * std::max(0.0f, 1.0f - std::abs(c - static_cast<float>(i))),
-                    source->volume(), 1e-4f)
-            << i;
+    {
+        WheelRig r;
+        r.motor->playSFX = true;
+        r.Start();
+        ASSERT_EQ(3, r.motor->numSFX);  // synthesised when none are authored
+        ASSERT_EQ(3u, r.wheel.GetComponents<AudioSource>().size());
+        r.Hold(1.0f);
+        r.Frames(300);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(r.motor->audioSource[i]->isPlaying()) << i;
+        EXPECT_GT(r.motor->audioSource[2]->volume(), 0.5f) << "near maxRPM the top voice leads";
     }
-    EXPECT_GT(r.motor->audioSource[2]->volume(), 0.5f);
-    EXPECT_NEAR(0.6f + 0.8f * loudness, r.motor->audioSource[2]->pitch(), 1e-4f);
+    // At a set engine speed, of maxRPM 7000: the three voices' windows centre on 0, 3500 and
+    // 7000 rpm and reach the next centre; loudness 0.1 + 0.9 x share squared, the pitch of the
+    // voices heard 0.6 + 0.8 x loudness.
+    struct Case {
+        float rpm;
+        float volume[3];
+        float pitch;  // of the voices heard
+    };
+    const Case cases[] = {
+        {0, {0.1f, 0, 0}, 0.68f},
+        {3500, {0, 0.325f, 0}, 0.86f},
+        {5250, {0, 0.303125f, 0.303125f}, 1.085f},  // loudness 0.60625, half of it each
+        {7000, {0, 0, 1}, 1.4f},
+        {9000, {0, 0, 1}, 1.4f},  // beyond maxRPM as at it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rpm);
+        WheelRig r;
+        r.motor->playSFX = true;
+        r.motor->engineBrakingCoeff = 0.0f;  // throttle shut and no braking: the wheel runs free
+        r.wheel.GetComponent<RigidBody>()->SetAngularDrag(0.0f);
+        r.Start();
+        // Degrees per second of the wheel for this engine speed at the overall ratio 5.625.
+        const float wheelDps = c.rpm / (0.167f * 5.625f);
+        r.wheel.GetComponent<RigidBody>()->SetAngularVelocity({wheelDps * 0.017453292f, 0, 0});
+        r.Frames(1, 0.02f);
+        ASSERT_NEAR(c.rpm, r.motor->engineRPM, 0.5f);
+        for (int i = 0; i < 3; ++i) {
+            const AudioSource* source = r.motor->audioSource[static_cast<size_t>(i)].get();
+            EXPECT_NEAR(c.volume[i], source->volume(), 1e-3f) << i;
+            if (c.volume[i] > 0.0f) EXPECT_NEAR(c.pitch, source->pitch(), 1e-3f) << i;
+        }
+    }
 }
 
 }  // namespace

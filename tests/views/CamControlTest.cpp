@@ -11,6 +11,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
+#include "platform/terrain/TerrainTile.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/Approx.h"
 #include "tests/support/SceneFixture.h"
@@ -79,6 +80,36 @@ TEST(CamControl, FollowViewSitsBehindTheFlightPathAndLooksOneSecondAhead) {
     const Vec3 expected = p - v.Normalized() * 8.0f + Vec3{0, 1, 0};
     ExpectNear(expected, f.camera->position(), 1e-4f);
     ExpectNear((p + v - expected).Normalized(), f.camera->forward(), 1e-4f);
+}
+
+// Low along a slope the place behind the aircraft is in the hill, or below the ground the
+// aircraft is over: the camera keeps 1.5 m above the ground where the camera is.
+TEST(CamControl, FollowViewKeepsItsClearanceOverTheGroundBehindOnASlope) {
+    struct Case {
+        const char* what;
+        float height;  // of the aircraft over x = 0, z = 0, where the ground is 50 m
+        float vz;
+        float cameraY;  // 8 m behind it
+    };
+    const Case cases[] = {
+        {"downhill: behind is 0.8 m higher", 50.5f, -10.0f, 50.8f + 1.5f},
+        {"uphill: behind is 0.8 m lower", 50.5f, 10.0f, 49.2f + 1.5f},
+        {"high enough", 60.0f, -10.0f, 60.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RigFixture f(R"("followDist": 8, "velLowPassGain": 1, "posLowPassGain": 1)");
+        // Rising 1 in 10 towards +z: 0 m at z = -500, 100 m at z = 500.
+        SceneNode& hill = f.scene().CreateNode("Hill");
+        hill.SetPosition({-500, 0, -500});
+        auto& tile = hill.AddComponent<TerrainTile>();
+        tile.size = {1000, 200, 1000};
+        tile.SetHeights(2, 2, {0, 0, 100, 100});
+        f.Start();
+        f.Pose({0, c.height, 0}, {0, 0, 0}, {0, 0, c.vz});
+        f.Steps(2);
+        ExpectNear({0, c.cameraY, c.vz < 0 ? 8.0f : -8.0f}, f.camera->position(), 1e-3f);
+    }
 }
 
 TEST(CamControl, FollowViewKeepsItsSmoothedVelocityAtLowSpeed) {
