@@ -62,18 +62,27 @@ TEST(CannonTest, HeldKeyFiresOncePerReloadWithRecoil) {
 }
 
 // The frame steps are floats: at every rate the clock reaches each multiple of 0.2 s only to
-// within a rounding, and a shot that slips to the next frame each time makes 4 a second.
+// within a rounding, and a shot that slips to the next frame each time makes 4 a second. An
+// hour into a flight a float of the clock is a quarter of a millisecond coarse.
 TEST(CannonTest, OneSecondHeldFiresFiveShotsExactlyTheIntervalApartAtAnyFrameRate) {
-    for (int fps : {30, 50, 60, 100}) {
-        SCOPED_TRACE(fps);
+    struct Case {
+        int fps;
+        double from;  // game time when R goes down, the last shot then
+    };
+    for (const Case c :
+         {Case{30, 0.0}, Case{50, 0.0}, Case{60, 0.0}, Case{100, 0.0}, Case{100, 3600.0}}) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps from " << c.from << " s");
         test::SceneFixture f;
         Scene& s = f.LoadText(kGun);
         f.Start();
+        f.engine.time().time = c.from;
+        s.Find("Plane")->GetComponent<Cannon>()->prevShotTime = static_cast<float>(c.from);
         f.input.KeyDown("R");
         std::vector<double> shotAt;
-        for (int frame = 0; frame < fps; ++frame) {
-            f.Frames(1, 1.0f / static_cast<float>(fps));
-            if (Shells(s) > static_cast<int>(shotAt.size())) shotAt.push_back(f.engine.time().time);
+        for (int frame = 0; frame < c.fps; ++frame) {
+            f.Frames(1, 1.0f / static_cast<float>(c.fps));
+            if (Shells(s) > static_cast<int>(shotAt.size()))
+                shotAt.push_back(f.engine.time().time - c.from);
             ASSERT_EQ(static_cast<int>(shotAt.size()), Shells(s)) << "one shot a frame at most";
         }
         ASSERT_EQ(5u, shotAt.size());
