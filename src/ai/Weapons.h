@@ -38,7 +38,7 @@ private:
 
     Handle<RigidBody> rb_;
     // prevShotTime in double: a float of the game clock rounds by more than the reload slack
-    // after half a minute of flight, enough to put a shot a frame late.
+    // after about a minute of flight, enough to put a shot a frame late.
     double lastShot_ = 0.0;
     Handle<SceneNode> checkedProjectile_;  // the projectile ProjectileHoldsThis last passed
     bool warnedNoBody_ = false;
