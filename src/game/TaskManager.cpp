@@ -15,6 +15,8 @@ namespace aloft {
 namespace {
 
 constexpr int kLowestRandomHeight = 1000;
+// As many goals as a scene could hold objects: any larger index can only be a slip.
+constexpr double kMaxPointIndex = 100000;
 
 const SceneNode& RootOf(const SceneNode& n) {
     const SceneNode* at = &n;
@@ -87,10 +89,13 @@ void TaskManager::RandomPoint() {
     m->SetLocalScale({d, d, d});
 }
 
+// Whatever index it holds (a file's, a timeline's, a list shortened mid-flight): the entry after
+// it when there is one, else the round starts again at entry 0. Never an increment past the end.
 void TaskManager::CyclePoint() {
     SceneNode* m = marker.get();
+    pointLength = static_cast<int>(points.size());
     if (!m || pointLength <= 0) return;
-    if (++nextPoint >= pointLength) nextPoint = 0;
+    nextPoint = nextPoint >= -1 && nextPoint < pointLength - 1 ? nextPoint + 1 : 0;
     m->SetPosition(points[static_cast<size_t>(nextPoint)]);
 }
 
@@ -117,7 +122,7 @@ void TaskManager::Reflect(Reflection<TaskManager>& r) {
     ALOFT_FIELD(r, taskType);
     ALOFT_FIELD(r, points);
     ALOFT_COMPUTED(r, pointLength);
-    ALOFT_FIELD(r, nextPoint);
+    ALOFT_FIELD(r, nextPoint).Range(-1, kMaxPointIndex);
     ALOFT_FIELD(r, key_NextPoint);
 }
 
