@@ -54,12 +54,26 @@ bool Holds(Vec3 bl, Vec3 tr, Vec3 p) {
 
 }  // namespace
 
+float Wind::MaxSpeedIn(SpdUnit unit) {
+    switch (unit) {
+        case SpdUnit::kph:
+            return kMaxSpeed * msToKph;
+        case SpdUnit::knots:
+            return kMaxSpeed * msToKnots;
+        case SpdUnit::ms:
+            break;
+    }
+    return kMaxSpeed;
+}
+
 void Wind::SetWindDir(float f) {
     if (!std::isfinite(f)) {
         Log::Warning(Str() << "Wind on '" << node().Path() << "': wind direction " << f
                            << " is not a number of degrees; keeping the old one");
         return;
     }
+    // The same direction, in a range where the sine keeps its precision.
+    if (std::fabs(f) > 360.0f) f = std::fmod(f, 360.0f);
     const float theta = f * 0.017453292f;
     windDir = Vec3{-std::sin(theta), 0.0f, -std::cos(theta)}.Normalized();
 }
@@ -71,7 +85,32 @@ void Wind::SetWindSpd(float f) {
         return;
     }
     f = std::max(f, 0.0f);
+    if (f > MaxSpeedIn(speedUnits)) {
+        Log::Warning(Str() << "Wind on '" << node().Path() << "': wind speed " << f
+                           << " taken as the strongest wind, " << MaxSpeedIn(speedUnits));
+        f = MaxSpeedIn(speedUnits);
+    }
     windSpd = initComplete_ ? ToMetresPerSecond(f, speedUnits) : f;
+}
+
+// A curve's keys decide the updraft factor: keys this far out are no thermal's shape, and the
+// Hermite arithmetic between them would overflow.
+void Wind::onLoad() {
+    constexpr float kMaxKey = 1e6f;
+    auto check = [&](const Curve& c, const char* field) {
+        for (const CurveKey& k : c.keys())
+            for (float v : {k.time, k.value, k.inTangent, k.outTangent})
+                if (!(std::fabs(v) <= kMaxKey))
+                    FailLoad(field,
+                             (Str() << "curve keys must lie within -1e6..1e6, not " << v).str());
+    };
+    check(testThermalCurve, "testThermalCurve");
+    check(testThermalCurveY, "testThermalCurveY");
+    const float top = MaxSpeedIn(speedUnits);
+    if (windSpd > top)
+        FailLoad("windSpd", (Str() << "at most " << top << " (" << kMaxSpeed
+                                   << " m/s) in its speedUnits, not " << windSpd)
+                                .str());
 }
 
 void Wind::SetThermals(bool b) {
@@ -83,8 +122,9 @@ void Wind::SetThermals(bool b) {
 void Wind::Starts() {
     if (initComplete_) return;  // the start-up is once per scene
     if (Camera* main = Camera::Main(scene())) cam_ = &main->node();
-    windSpd =
-        std::isfinite(windSpd) ? std::max(ToMetresPerSecond(windSpd, speedUnits), 0.0f) : 0.0f;
+    windSpd = std::isfinite(windSpd)
+                  ? std::clamp(ToMetresPerSecond(windSpd, speedUnits), 0.0f, kMaxSpeed)
+                  : 0.0f;
 
     fluidEffectors_.clear();
     fluidTransforms_.clear();
@@ -267,7 +307,24 @@ void Wind::onFrame() {
     if (useWindStreams) WindStreams();
 }
 
+void Wind::KeepWindInRange() {
+    if (!(windSpd <= kMaxSpeed)) {  // also NaN
+        Log::Warning(Str() << "Wind on '" << node().Path() << "': wind speed " << windSpd
+                           << " m/s taken as the strongest wind, " << kMaxSpeed << " m/s");
+        windSpd = std::isnan(windSpd) ? 0.0f : kMaxSpeed;
+    }
+    windSpd = std::max(windSpd, 0.0f);
+    // Normalised again only when it is not already level and of unit length, so that a
+    // direction the start-up made is used bit for bit.
+    const float lengthSq = windDir.x * windDir.x + windDir.z * windDir.z;
+    if (windDir.y != 0.0f || !(std::fabs(lengthSq - 1.0f) <= 1e-5f)) {
+        windDir.y = 0.0f;
+        windDir = windDir.IsFinite() ? windDir.Normalized() : Vec3::Zero();
+    }
+}
+
 void Wind::CalcWind() {
+    KeepWindInRange();
     currWindSpd_ = windSpd;
     gradFacDenominator_ = windSpd * windSpd * windGradCoeff;
     globalWind = windDir * windSpd;
@@ -316,8 +373,8 @@ void Wind::Thermal::Reflect(Reflection<Thermal>& r) {
 
 void Wind::Reflect(Reflection<Wind>& r) {
     ALOFT_FIELD(r, terrainContainer);
-    ALOFT_FIELD(r, windDir);
-    ALOFT_FIELD(r, windSpd);
+    ALOFT_FIELD(r, windDir).Range(-1e6, 1e6);
+    ALOFT_FIELD(r, windSpd).Range(0.0, kMaxSpeed * msToKph);  // the largest unit's number
     ALOFT_FIELD(r, speedUnits);
     // 0 would put both sample points on the part itself, and so give no wind at all.
     ALOFT_FIELD(r, frontTPGain).Range(0.001, 1000.0);
@@ -327,29 +384,29 @@ void Wind::Reflect(Reflection<Wind>& r) {
 
     ALOFT_FIELD(r, numOfThermals).Range(0, 4096);
     ALOFT_FIELD(r, player);
-    ALOFT_FIELD(r, thermalRespawnRad);
-    ALOFT_FIELD(r, thermalDotMin);
-    ALOFT_FIELD(r, minThermalDistGain);
+    ALOFT_FIELD(r, thermalRespawnRad).Range(0, 100000);
+    ALOFT_FIELD(r, thermalDotMin).Range(-1.0, 1.0);
+    ALOFT_FIELD(r, minThermalDistGain).Range(0.0, 100.0);
     ALOFT_FIELD(r, sun);
     ALOFT_FIELD(r, thermals);
-    ALOFT_FIELD(r, thermalSpdMin);
-    ALOFT_FIELD(r, thermalSpdMax);
-    ALOFT_FIELD(r, thermalRadMin);
-    ALOFT_FIELD(r, thermalRadMax);
-    ALOFT_FIELD(r, thermalStartAGL);
-    ALOFT_FIELD(r, cloudBase);
+    ALOFT_FIELD(r, thermalSpdMin).Range(0.0, 50.0);
+    ALOFT_FIELD(r, thermalSpdMax).Range(0.0, 50.0);
+    ALOFT_FIELD(r, thermalRadMin).Range(1, 10000);
+    ALOFT_FIELD(r, thermalRadMax).Range(1, 10000);
+    ALOFT_FIELD(r, thermalStartAGL).Range(0.0, 10000.0);
+    ALOFT_FIELD(r, cloudBase).Range(-10000.0, 100000.0);
     ALOFT_FIELD(r, testThermalCurve);
     ALOFT_FIELD(r, testThermalCurveY);
 
     ALOFT_FIELD(r, useWindStreams);
     ALOFT_FIELD(r, numOfWindStreams).Range(0, 4096);
-    ALOFT_FIELD(r, windStreamRad);
-    ALOFT_FIELD(r, windStreamWidth);
-    ALOFT_FIELD(r, windSteamTime);
+    ALOFT_FIELD(r, windStreamRad).Range(0, 100000);
+    ALOFT_FIELD(r, windStreamWidth).Range(0.0, 1000.0);
+    ALOFT_FIELD(r, windSteamTime).Range(0.0, 3600.0);
     ALOFT_FIELD(r, windStreamMat);
     ALOFT_FIELD(r, windStreamColorGrad);
     ALOFT_FIELD(r, showThermals);
-    ALOFT_FIELD(r, thermalMarkerWidth);
+    ALOFT_FIELD(r, thermalMarkerWidth).Range(0, 1000);
     ALOFT_FIELD(r, thermalMarkerMaterial);
     ALOFT_FIELD(r, thermalColorGrad);
 

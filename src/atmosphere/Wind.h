@@ -41,7 +41,8 @@ class TrailRenderer;
 //   still gives the right height above ground.
 // - terrainContainer none: the active tiles of the whole scene. No tile: height 0 everywhere.
 // - Speeds and directions that are not finite are refused with a warning (the old value
-//   stays); a negative speed counts as 0.
+//   stays); a negative speed counts as 0, one above kMaxSpeed is clamped to it with a warning;
+//   a direction is taken modulo 360 degrees.
 // - When a floating origin shifts the world, the tile rectangles, the thermal columns and the
 //   cloud base move with it, so the air stays where the ground is.
 class Wind : public Component, public WorldShiftListener {
@@ -63,6 +64,15 @@ public:
     };
 
     static constexpr float msToKnots = 1.94f;
+    // m/s: the strongest base wind (a hurricane's). Faster speeds from settings, operations or
+    // a timeline are clamped to it with a warning; the file's field is refused beyond it.
+    static constexpr float kMaxSpeed = 100.0f;
+    // An updraft curve's factor is held to this either side of 0 (a NaN counts as 0), so an
+    // extreme curve cannot put an infinite updraft into the air.
+    static constexpr float kMaxCurveFactor = 10.0f;
+    // Metres a column leans sideways per metre of climb at most: a thermal of almost no
+    // strength in a wind would otherwise lean infinitely far.
+    static constexpr float kMaxDrift = 100.0f;
     static constexpr float msToKph = 3.6f;
     static constexpr int maxTries = 8;  // candidates tested per thermal placement
     static constexpr const char* tag_ThermalMarker = "TM_";
@@ -122,6 +132,7 @@ public:
     void SetShowWind(bool b);
     void Starts();
 
+    void onLoad() override;
     void onFrame() override;
     // The world moved under a floating origin: the tiles' rectangles, the thermal columns, the
     // cloud base and the streams' trails move with it, so the wind stays over the same ground.
@@ -134,6 +145,8 @@ public:
     float SampleTerrainHeight(Vec3 pos) const;
     // a x ratio + b x (1 - ratio).
     static Vec3 PointBetween(Vec3 a, Vec3 b, float ratio);
+    // kMaxSpeed in a speed unit.
+    static float MaxSpeedIn(SpdUnit unit);
 
     bool initComplete() const { return initComplete_; }
     float currWindSpd() const { return currWindSpd_; }
@@ -145,6 +158,9 @@ public:
 
 private:
     void CalcWind();
+    // Holds the live windSpd (m/s) to 0..kMaxSpeed and windDir to a level unit vector (or zero),
+    // whatever a timeline or code put there; a speed clamped from above warns once.
+    void KeepWindInRange();
     void FindTerrains();
     void BuildTerrainGrid();
     // The updraft of every thermal column holding p (WindThermals.cpp).

@@ -32,6 +32,12 @@ const SceneNode* PlayerNode(const Wind& wind) {
     return FindPlayerAircraft(wind.scene());
 }
 
+// The curve at x, held to ±kMaxCurveFactor; NaN (keys a timeline set beyond any shape) is 0.
+float CurveFactor(const Curve& c, float x) {
+    const float v = c.Evaluate(x);
+    return std::isnan(v) ? 0.0f : std::clamp(v, -Wind::kMaxCurveFactor, Wind::kMaxCurveFactor);
+}
+
 }  // namespace
 
 void Wind::InitThermals() {
@@ -94,15 +100,18 @@ void Wind::SetThermal(int i) {
     ShowThermalMarker(i);
     if (!t.active) return;
 
-    const float S = std::clamp(q * random.Range(thermalSpdMin, thermalSpdMax), 0.1f * thermalSpdMin,
-                               thermalSpdMax);
+    // min then max, not clamp: a minimum above the maximum (set mid-flight) must not give clamp
+    // an empty range.
+    const float S =
+        std::max(std::min(q * random.Range(thermalSpdMin, thermalSpdMax), thermalSpdMax),
+                 0.1f * thermalSpdMin);
     const float y0 = t.startPoint.y + thermalStartAGL;
     const Vec3 start(t.startPoint.x, y0, t.startPoint.z);
     // The column climbs at S and drifts with the wind: w / S metres sideways per metre up. A
     // wind of 0 or less leaves it upright. However light the wind, the thermal keeps its
     // strength: a breeze of a tenth of S must not switch off a thermal that calm air keeps.
-    const float w = std::max(windSpd, 0.0f);
-    const float drift = S > 0.0f ? w / S : 0.0f;
+    const float w = std::clamp(windSpd, 0.0f, kMaxSpeed);
+    const float drift = S > 0.0f ? std::min(w / S, kMaxDrift) : 0.0f;
     t.strength = S;
     const Vec3 e = start + windDir * ((cloudBase - y0) * drift);
     t.endPoint = Vec3(e.x, cloudBase, e.z);
@@ -137,8 +146,8 @@ Vec3 Wind::ThermalUpdraft(Vec3 p) const {
         const Vec3 core = PointBetween(t.endPoint, t.startPoint, f);
         const float d = Vec3::Distance(core, p);
         if (d >= t.radius) continue;
-        sum += vUp_ * (testThermalCurve.Evaluate(1.0f - d / t.radius) * t.strength *
-                       testThermalCurveY.Evaluate((p.y - t.startPoint.y) / t.deltaY));
+        sum += vUp_ * (CurveFactor(testThermalCurve, 1.0f - d / t.radius) * t.strength *
+                       CurveFactor(testThermalCurveY, (p.y - t.startPoint.y) / t.deltaY));
     }
     return sum;
 }

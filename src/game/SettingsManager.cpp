@@ -1,5 +1,7 @@
 #include "game/SettingsManager.h"
 
+#include <cmath>
+
 #include "atmosphere/Wind.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberText.h"
@@ -17,16 +19,40 @@ namespace {
 constexpr const char* kSpeedPattern = "0.0 kn";
 constexpr const char* kDirectionPattern = "0\u00b0";
 
+// A speed the wind can take: 0 up to the strongest wind in the wind's unit. NaN passes (the
+// Wind refuses it with its own warning).
+float FitSpeed(float f, const Wind* wind) {
+    const float top = Wind::MaxSpeedIn(wind ? wind->speedUnits : Wind::SpdUnit::knots);
+    return f < 0.0f ? 0.0f : f > top ? top : f;
+}
+
+// The same direction within one turn (a hand-edited 3e38 would read as 39 digits).
+float FitDirection(float f) {
+    return std::fabs(f) > 360.0f ? std::fmod(f, 360.0f) : f;
+}
+
+// Stores and warns once when a value had to be fitted.
+float Fitted(SettingsStore& s, const char* key, float given, float fitted, const char* why) {
+    if (fitted != given) {
+        Log::Warning(Str() << "settings: " << key << " " << given << " " << why << "; using "
+                           << fitted);
+        s.SetFloat(key, fitted);
+    }
+    return fitted;
+}
+
 }  // namespace
 
 void SettingsManager::ChangeWindSpd(float f) {
     scene().settings().SetFloat(prefKey_WindSpd, f);
-    SetWindSpd(f);
+    SetWindSpd(Fitted(scene().settings(), prefKey_WindSpd, f, FitSpeed(f, wind.get()),
+                      "is not a wind speed of 0 up to the strongest wind"));
 }
 
 void SettingsManager::ChangeWindDir(float f) {
     scene().settings().SetFloat(prefKey_WindDir, f);
-    SetWindDir(f);
+    SetWindDir(
+        Fitted(scene().settings(), prefKey_WindDir, f, FitDirection(f), "is more than a turn"));
 }
 
 void SettingsManager::TglShowThermals(bool b) {
@@ -98,7 +124,8 @@ void SettingsManager::onStart() {
                            << " does not fit the slider; using " << k);
         s.SetFloat(prefKey_WindSpd, k);
     }
-    SetWindSpd(k);
+    SetWindSpd(Fitted(s, prefKey_WindSpd, k, FitSpeed(k, wind.get()),
+                      "is not a wind speed of 0 up to the strongest wind"));
 
     const float storedDir = s.GetFloat(prefKey_WindDir);
     const float d = Restore(sldr_WindDir.get(), storedDir);
@@ -107,7 +134,7 @@ void SettingsManager::onStart() {
                            << " does not fit the slider; using " << d);
         s.SetFloat(prefKey_WindDir, d);
     }
-    SetWindDir(d);
+    SetWindDir(Fitted(s, prefKey_WindDir, d, FitDirection(d), "is more than a turn"));
 
     const bool showThermals = Restore(tgl_ShowThermals.get(), s.GetInt(prefKey_ShowThermals) != 0);
     if (Wind* w = wind.get()) w->SetShowThermals(showThermals);
