@@ -21,6 +21,16 @@ ALOFT_ENUM_NAMES(aloft::AIPlane::AltControlType,
 
 namespace aloft {
 
+namespace {
+
+// What reaches a servo is finite: 0 for a NaN (the servo's own -1..1 clamp would pass NaN on),
+// within ±1e6 otherwise. The command itself stays readable beyond ±1 in dumps and tests.
+float ServoCommand(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, -1e6f, 1e6f);
+}
+
+}  // namespace
+
 float SignedAngle2(float ux, float uy, float vx, float vy) {
     const float lu = std::sqrt(ux * ux + uy * uy);
     const float lv = std::sqrt(vx * vx + vy * vy);
@@ -44,7 +54,7 @@ void AIPlane::onStart() {
     if (altControlType == AltControlType::startAlt) {
         const SceneNode* f = fuselage.get();
         const float h = fuselageRB_ ? fuselageRB_->position().y : f ? f->position().y : 0.0f;
-        independentAlt = static_cast<int>(std::trunc(h));
+        independentAlt = static_cast<int>(std::trunc(std::clamp(h, -1e6f, 1e6f)));
     }
     InitControllers();
 }
@@ -108,11 +118,11 @@ void AIPlane::onPhysicsStep() {
         case TargetType::none:
             return;
     }
-    const float r = pidRoll_.GetResult(SignedAngle(e.z), targetRot.z);
+    const float r = ServoCommand(pidRoll_.GetResult(SignedAngle(e.z), targetRot.z));
     if (SimpleServo2* s = ar.get()) s->inputAI = r;
     if (SimpleServo2* s = al.get()) s->inputAI = r;
     if (SimpleServo2* s = ele.get())
-        s->inputAI = pidPitch_.GetResult(SignedAngle(e.x), targetRot.x);
+        s->inputAI = ServoCommand(pidPitch_.GetResult(SignedAngle(e.x), targetRot.x));
     // The heading error goes the short way round: a plain difference would turn a heading of
     // 170 toward -170 the long way, with full rudder against the turn.
     const float heading = SignedAngle(e.y);
@@ -120,7 +130,7 @@ void AIPlane::onPhysicsStep() {
     if (error > 180.0f) error -= 360.0f;
     if (error <= -180.0f) error += 360.0f;
     if (SimpleServo2* s = rud.get())
-        s->inputAI = pidYaw_.GetResult(targetRot.y - error, targetRot.y);
+        s->inputAI = ServoCommand(pidYaw_.GetResult(targetRot.y - error, targetRot.y));
 }
 
 void AIPlane::Reflect(Reflection<AIPlane>& r) {
@@ -132,15 +142,15 @@ void AIPlane::Reflect(Reflection<AIPlane>& r) {
     ALOFT_FIELD(r, pitch);
     ALOFT_FIELD(r, roll);
     ALOFT_FIELD(r, yaw);
-    ALOFT_FIELD(r, maxRoll);
-    ALOFT_FIELD(r, rollGain);
+    ALOFT_FIELD(r, maxRoll).Range(0.0, 180.0);
+    ALOFT_FIELD(r, rollGain).Range(-100.0, 100.0);
     ALOFT_FIELD(r, follow);
     ALOFT_FIELD(r, targetType);
-    ALOFT_FIELD(r, targetRot);
-    ALOFT_FIELD(r, targetPos);
+    ALOFT_FIELD(r, targetRot).Range(-720.0, 720.0);
+    ALOFT_FIELD(r, targetPos).Range(-1e6, 1e6);
     ALOFT_FIELD(r, altControlType);
-    ALOFT_FIELD(r, independentAlt);
-    ALOFT_FIELD(r, maxPitchAngle);
+    ALOFT_FIELD(r, independentAlt).Range(-1e6, 1e6);
+    ALOFT_FIELD(r, maxPitchAngle).Range(0, 90);
     ALOFT_STATE(r, fuselageRB);
     ALOFT_STATE(r, pidPitch);
     ALOFT_STATE(r, pidRoll);

@@ -55,6 +55,10 @@ public:
     // The target attitude toward targetPos.
     void CalcAI();
 
+    const PID& pidPitch() const { return pidPitch_; }
+    const PID& pidRoll() const { return pidRoll_; }
+    const PID& pidYaw() const { return pidYaw_; }
+
     static void Reflect(Reflection<AIPlane>& r);
 
 private:
