@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/core/Log.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SpringJoint.h"
@@ -52,7 +53,12 @@ void Rope::CreateSegMesh(float segLength, float segDia, SceneNode& obj) {
 }
 
 void Rope::onStart() {
-    const int n = static_cast<int>(std::trunc(length));
+    if (length > static_cast<float>(kMaxSegments))
+        Log::Warning(Str() << "Rope on '" << node().Path() << "': length " << length
+                           << " segments taken as the most a rope builds, " << kMaxSegments);
+    // Clamped before the cast: a float beyond the int range has no int value.
+    const int n =
+        static_cast<int>(std::trunc(std::clamp(length, 0.0f, static_cast<float>(kMaxSegments))));
     if (n < 1) return;
     SceneNode& self = node();
     const float segmentMass =
@@ -94,10 +100,12 @@ void Rope::Reflect(Reflection<Rope>& r) {
     ALOFT_FIELD(r, anchor_A);
     ALOFT_FIELD(r, anchor_B);
     ALOFT_FIELD(r, ropeMaterial);
-    ALOFT_FIELD(r, length);
-    ALOFT_FIELD(r, res);
-    ALOFT_FIELD(r, diameter);
-    ALOFT_FIELD(r, density);
+    ALOFT_FIELD(r, length).Range(0.0, kMaxSegments);
+    // A segment of at most 100 m, 1 m thick and as dense as lead weighs under 1000 t: a chain
+    // of them keeps finite forces in its 10000 N/m joints.
+    ALOFT_FIELD(r, res).Range(0.01, 100.0);
+    ALOFT_FIELD(r, diameter).Range(0.0001, 1.0);
+    ALOFT_FIELD(r, density).Range(1.0, 20000.0);
     ALOFT_COMPUTED(r, ropeMass);
 }
 

@@ -31,6 +31,8 @@ public:
     // rad/s. A thin segment rolling on the ground spins fast about its length, and a body's
     // spin limit, once reached, lets its joints go: the usual 7 rad/s would tear the line.
     static constexpr float kSegmentMaxSpin = 1000.0f;
+    // The most segments a rope builds: a line far longer than any winch's, at any resolution.
+    static constexpr int kMaxSegments = 1000;
 
     Handle<RigidBody> anchor_A;  // fastened to Seg_0's front end; none leaves it free
     Handle<RigidBody> anchor_B;  // fastened to the last segment's rear end; none leaves it free

@@ -50,11 +50,12 @@ void RopeServo::onFrame() {
 void RopeServo::Reflect(Reflection<RopeServo>& r) {
     ALOFT_FIELD(r, channel).Range(1, 6);
     ALOFT_FIELD(r, reverse);
-    ALOFT_FIELD(r, offset);
-    ALOFT_FIELD(r, minDist);
-    ALOFT_FIELD(r, maxDist);
-    ALOFT_FIELD(r, spring);
-    ALOFT_FIELD(r, damp);
+    ALOFT_FIELD(r, offset).Range(0, 100000);
+    ALOFT_FIELD(r, minDist).Range(0.0, 100000.0);
+    ALOFT_FIELD(r, maxDist).Range(-100000.0, 100000.0);
+    // The joint's damper is their product: at most 1e7 N·s/m.
+    ALOFT_FIELD(r, spring).Range(0, 10000000);
+    ALOFT_FIELD(r, damp).Range(0.0, 1.0);
     ALOFT_COMPUTED(r, rope);
     ALOFT_COMPUTED(r, lpInput);
 }

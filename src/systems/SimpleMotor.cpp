@@ -70,13 +70,16 @@ void SimpleMotor::SetCurves() {
 
 float SimpleMotor::Torque(float rpm, float smoothedThrottle) const {
     if (smoothedThrottle < minThrottle) return engineBrakingCoeff;
-    return torqueVsRPM.Evaluate(rpm / maxRPM) * maxTorque * smoothedThrottle;
+    return torqueVsRPM.Evaluate(rpm / std::max(maxRPM, kMinRPM)) * maxTorque * smoothedThrottle;
 }
 
 void SimpleMotor::onFrame() {
     const Input& in = scene().input();
     if (in.GetKeyDown("A")) gearRatio *= 0.8f;
     if (in.GetKeyDown("D")) gearRatio /= 0.8f;
+    // The gearbox has ends: taps past them (or a ratio a timeline set) stay at the last gear.
+    gearRatio =
+        std::clamp(gearRatio, kMinGearRatio * finalDriveRatio, kMaxGearRatio * finalDriveRatio);
     const float x = std::clamp((InputManager::ReadChannel(channel) + 1.0f) * 0.5f, 0.0f, 1.0f);
     throttle = throttle * lpGain1 + x * lpGain2;
     const float wheelRPM = hj ? hj->velocity() * dpsToRpm : 0.0f;
@@ -100,7 +103,7 @@ void SimpleMotor::onFrame() {
 
 void SimpleMotor::SFX() {
     if (numSFX == 0) return;
-    const float r = std::clamp(engineRPM / maxRPM, 0.0f, 1.0f);
+    const float r = std::clamp(engineRPM / std::max(maxRPM, kMinRPM), 0.0f, 1.0f);
     const float c = r * static_cast<float>(numSFX - 1);
     const float loudness = 0.1f + 0.9f * r * r;
     for (int i = 0; i < numSFX; ++i) {
@@ -116,10 +119,11 @@ void SimpleMotor::SFX() {
 void SimpleMotor::Reflect(Reflection<SimpleMotor>& r) {
     ALOFT_COMPUTED(r, rb);
     ALOFT_FIELD(r, playSFX);
-    ALOFT_FIELD(r, maxTorque);
-    ALOFT_FIELD(r, maxRPM);
-    ALOFT_FIELD(r, gearRatio);
-    ALOFT_FIELD(r, engineBrakingCoeff);
+    // At most 1e5 N·m through an overall ratio of at most 450: the motor force stays finite.
+    ALOFT_FIELD(r, maxTorque).Range(0.0, 100000.0);
+    ALOFT_FIELD(r, maxRPM).Range(1.0, 100000.0);   // kMinRPM up
+    ALOFT_FIELD(r, gearRatio).Range(0.01, 100.0);  // kMinGearRatio..kMaxGearRatio
+    ALOFT_FIELD(r, engineBrakingCoeff).Range(0.0, 100000.0);
     ALOFT_FIELD(r, channel).Range(1, 6);
     ALOFT_FIELD(r, reverse);
     ALOFT_FIELD(r, inputKey);

@@ -35,6 +35,10 @@ public:
     static constexpr float rpsToRpm = 9.45f;        // kept for authors' reference; unused
     static constexpr float finalDriveRatio = 4.5f;  // multiplies gearRatio once at start
     static constexpr float kMaxSpin = 10000.0f;     // rad/s: the wheel's spin limit
+    // The gearbox's ends, before the final drive: the gear keys stop there.
+    static constexpr float kMinGearRatio = 0.01f;
+    static constexpr float kMaxGearRatio = 100.0f;
+    static constexpr float kMinRPM = 1.0f;  // a maxRPM of 0 would divide the curve's input by 0
 
     Handle<RigidBody> rb;  // the body on this node, found at start
     bool playSFX = true;
