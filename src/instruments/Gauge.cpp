@@ -25,6 +25,12 @@ namespace {
 // A face of more marks than this is an authoring slip (a step far too small for the range),
 // not a dial: it is refused rather than built mark by mark.
 constexpr int kMaxMarks = 1000;
+// Display units either side of 0 that a dial reads: far beyond any speed or height it shows.
+constexpr float kMaxValue = 1e6f;
+// The smallest divisor and value span a dial takes: below them the labels and the needle's
+// degrees per unit would overflow (a denormal divides to infinity).
+constexpr float kMinDivisor = 1e-3f;
+constexpr float kMinValueRange = 1e-6f;
 
 }  // namespace
 
@@ -34,7 +40,7 @@ void Gauge::onStart() {
 
 void Gauge::BuildFace() {
     const bool divided = numDivisor != 1.0f;
-    if (numDivisor == 0.0f || !std::isfinite(numDivisor)) {
+    if (!(std::fabs(numDivisor) >= kMinDivisor) || !std::isfinite(numDivisor)) {
         Log::Warning(Str() << "Gauge on '" << node().Path() << "': numDivisor " << numDivisor
                            << " cannot divide the labels; they show the values undivided");
         numDivisor = 1.0f;
@@ -48,10 +54,11 @@ void Gauge::BuildFace() {
     range = needleStartDeg - needleEndDeg;
     valueRange = maxValue - minValue;
     // A dial without a span keeps its needle at the start instead of turning it by infinity.
-    spdPerDeg = valueRange != 0.0f ? range / valueRange : 0.0f;
+    const bool spans = std::fabs(valueRange) >= kMinValueRange && std::isfinite(range);
+    spdPerDeg = spans ? range / valueRange : 0.0f;
 
     const float count = valueRange / unitsPerMark;
-    if (valueRange == 0.0f || !(unitsPerMark > 0.0f) || !std::isfinite(count) ||
+    if (!spans || !(unitsPerMark > 0.0f) || !std::isfinite(count) ||
         std::nearbyint(count) + 1.0f > static_cast<float>(kMaxMarks)) {
         Log::Warning(Str() << "Gauge on '" << node().Path() << "': " << valueRange
                            << " units at one mark per " << unitsPerMark
@@ -109,8 +116,11 @@ void Gauge::BuildFace() {
     }
 }
 
+// Values that arrive every frame (a flight's speeds, a timeline's set) are held to ±kMaxValue,
+// so the smoothed value, the readout and the needle stay finite whatever comes in.
 void Gauge::onFrame() {
-    value_LP = value * lp_b + value_LP * lp_a;
+    const float in = std::isnan(value) ? value_LP : std::clamp(value, -kMaxValue, kMaxValue);
+    value_LP = in * lp_b + value_LP * lp_a;
     const float shown = value_LP * msConversion;
     float angle = needleStartDeg - (shown - minValue) * spdPerDeg;
     if (clampNeedle)
@@ -126,7 +136,7 @@ void Gauge::onFrame() {
 }
 
 void Gauge::Reflect(Reflection<Gauge>& r) {
-    ALOFT_FIELD(r, value);
+    ALOFT_FIELD(r, value).Range(-kMaxValue, kMaxValue);
     ALOFT_FIELD(r, gaugeBase);
     ALOFT_FIELD(r, markParent);
     ALOFT_FIELD(r, needle);
@@ -139,26 +149,26 @@ void Gauge::Reflect(Reflection<Gauge>& r) {
     ALOFT_FIELD(r, units);
     ALOFT_FIELD(r, unitsModifier);
     ALOFT_FIELD(r, numUnitsModifier);
-    ALOFT_FIELD(r, numDivisor);
-    ALOFT_FIELD(r, maxValue);
-    ALOFT_FIELD(r, minValue);
-    ALOFT_FIELD(r, unitsPerMark);
-    ALOFT_FIELD(r, marksPerBigMark);
-    ALOFT_FIELD(r, valueNumbersRadCoeff);
+    ALOFT_FIELD(r, numDivisor).Range(0.001, 1e6);  // kMinDivisor up
+    ALOFT_FIELD(r, maxValue).Range(-kMaxValue, kMaxValue);
+    ALOFT_FIELD(r, minValue).Range(-kMaxValue, kMaxValue);
+    ALOFT_FIELD(r, unitsPerMark);     // any: a face it cannot make is warned of
+    ALOFT_FIELD(r, marksPerBigMark);  // below 1 taken as 1, with a warning
+    ALOFT_FIELD(r, valueNumbersRadCoeff).Range(-10.0, 10.0);
     ALOFT_FIELD(r, valueNumbersFontSize).Range(1, 512);
     ALOFT_FIELD(r, valueNumbersFont);
-    ALOFT_FIELD(r, markRadiusCoeff);
-    ALOFT_FIELD(r, markSize_Big);
-    ALOFT_FIELD(r, markSize_Small);
+    ALOFT_FIELD(r, markRadiusCoeff).Range(-10.0, 10.0);
+    ALOFT_FIELD(r, markSize_Big).Range(-10000.0, 10000.0);
+    ALOFT_FIELD(r, markSize_Small).Range(-10000.0, 10000.0);
     ALOFT_FIELD(r, markColor_Big);
     ALOFT_FIELD(r, markColor_Small);
     ALOFT_FIELD(r, spdNumColor);
     ALOFT_COMPUTED(r, prevTime);
     ALOFT_COMPUTED(r, valueRange);
-    ALOFT_FIELD(r, msConversion);
+    ALOFT_FIELD(r, msConversion).Range(-1000.0, 1000.0);
     ALOFT_COMPUTED(r, spdPerDeg);
-    ALOFT_FIELD(r, needleStartDeg);
-    ALOFT_FIELD(r, needleEndDeg);
+    ALOFT_FIELD(r, needleStartDeg).Range(-3600.0, 3600.0);
+    ALOFT_FIELD(r, needleEndDeg).Range(-3600.0, 3600.0);
     ALOFT_COMPUTED(r, range);
     ALOFT_COMPUTED(r, value_LP);
 }
