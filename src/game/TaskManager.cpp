@@ -1,6 +1,10 @@
 #include "game/TaskManager.h"
 
+#include <cmath>
+
+#include "platform/core/Limits.h"
 #include "platform/core/LoadError.h"
+#include "platform/core/Log.h"
 #include "platform/devices/Input.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Reflection.h"
@@ -46,6 +50,13 @@ void TaskManager::onLoad() {
     } else if (points.empty()) {
         FailLoad("points", "needs at least one point for taskType pointArray");
     }
+    // World positions, as an object's: a goal 1e30 m away is no goal, and its distances overflow.
+    for (const Vec3& p : points)
+        if (!(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate &&
+              std::fabs(p.z) <= kMaxCoordinate))
+            FailLoad("points", (Str() << "positions lie within ±1e6 m, not (" << p.x << ", " << p.y
+                                      << ", " << p.z << ")")
+                                   .str());
 }
 
 void TaskManager::onStart() {

@@ -36,6 +36,24 @@ TEST(TaskManagerIndexTest, AnIndexOutsideTheListsRangeIsRefusedAtLoadByName) {
     }
 }
 
+// Goals are world positions: one beyond ±1e6 m (which no pilot reaches and whose distances
+// overflow) fails the start naming the field.
+TEST(TaskManagerIndexTest, AGoalBeyondTheWorldIsRefusedByName) {
+    for (const char* bad : {"[0, 3e38, 0]", "[-1000001, 0, 0]"}) {
+        SCOPED_TRACE(bad);
+        test::SceneFixture f;
+        std::string text = Course("-1");
+        text.replace(text.find("[40, 500, 0]"), 12, bad);
+        f.LoadText(text);
+        try {
+            f.Start();
+            ADD_FAILURE() << "started";
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find("points"), std::string::npos) << e.what();
+        }
+    }
+}
+
 // Past the end (or before -1) the round starts again at entry 0, as it does after the last one.
 TEST(TaskManagerIndexTest, WhateverIndexItHoldsTheNextGoalIsAnEntryOfTheList) {
     struct Case {
