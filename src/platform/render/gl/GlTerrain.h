@@ -4,13 +4,16 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Vec3.h"
+#include "platform/render/gl/GlTerrainMesh.h"
 
 namespace aloft {
 
+class Camera;
 class GlProgram;
 class TerrainTile;
 struct GlView;
@@ -34,24 +37,31 @@ struct GlTerrainPrograms {
     }
 };
 
-// Terrain tiles drawn straight from their height fields, in chunks of 32 x 32 quads that are
-// culled against each view and drawn at one of four levels of detail (every 1st, 2nd, 4th or
-// 8th sample) so that a quad covers about kTargetPixels on screen. Each chunk is stored as
-// blocks of 8 x 8 quads, culled one by one and each drawn with the cheapest build of the shader
-// that shows it exactly: the software renderer pays for every noise layer and shadow lookup of
-// the build in every pixel, so a chunk-wide choice paid for the nearest corner's detail, the
-// shadow's lookups and the rock's noise over 375 m of ground. Skirts hang from every
-// chunk's edges to hide the cracks between neighbours of different detail; at the tile's
-// outer edge they reach below its base, so the tile never shows daylight underneath. Big
-// height fields are thinned to at most kMaxSide samples a side. Normals come from the full
-// height field, so the lighting does not change with the detail.
+// Terrain tiles drawn straight from their height fields (GlTerrainMesh), in chunks of 32 x 32
+// quads that are culled against each view and drawn at one of four levels of detail (every 1st,
+// 2nd, 4th or 8th sample), each view choosing a chunk's level by its distance:
+// - full detail within kFullDetailMetres of the camera, whatever the screen's resolution, so the
+//   ground under and around the aircraft never changes;
+// - beyond, the coarsest level whose quads span about kTargetPixels on screen (ChooseLevel), and
+//   never one whose surface strays from the tile's by more than kMaxErrorPixels there, so no far
+//   hill loses its outline;
+// - a chunk keeps its level until the ideal one has moved a fifth of a level past it, so a
+//   camera hovering at a boundary does not make it flicker between two.
+// Each chunk is stored as blocks of 8 x 8 quads, culled one by one and each drawn with the
+// cheapest build of the shader that shows it exactly: the software renderer pays for every
+// noise layer and shadow lookup of the build in every pixel, so a chunk-wide choice paid for the
+// nearest corner's detail, the shadow's lookups and the rock's noise over 375 m of ground.
+// Skirts hang from every chunk's edges to hide the cracks between neighbours of different
+// detail; at the tile's outer edge they reach below its base, so the tile never shows daylight
+// underneath. Normals come from the full height field, so the lighting does not change with the
+// detail.
 class GlTerrain {
 public:
-    static constexpr int kChunkQuads = 32;
-    static constexpr int kBlockQuads = 8;
-    static constexpr int kLevels = 4;
-    static constexpr int kMaxSide = 513;
+    static constexpr int kLevels = GlTerrainMesh::kLevels;
     static constexpr float kTargetPixels = 16.0f;
+    static constexpr float kFullDetailMetres = 500.0f;
+    static constexpr float kMaxErrorPixels = 2.0f;
+    static constexpr float kHysteresisLevels = 0.2f;
 
     GlTerrain() = default;
     ~GlTerrain();
@@ -65,29 +75,24 @@ public:
     // The terrain noise level (LitOptions::fine) that draws ground at least `nearest` metres
     // from the camera exactly as the full shader does: the layers left out are flat there.
     static int FineLevel(const GlView& view, float nearest);
+    // The level of detail of a chunk whose nearest point is `nearest` metres from a camera that
+    // sees `metresPerPixel` (per metre of distance; orthographic: metres), drawn at `previous`
+    // in that view's last frame (-1: none). Drawn samples lie `spacing` metres apart.
+    static int ChooseLevel(const GlTerrainMesh::Chunk& chunk, float spacing, float nearest,
+                           float metresPerPixel, bool orthographic, int previous);
     // Frees tiles not drawn for a while (or gone).
     void EndFrame();
+    // Bytes of the buffers all terrain holds (vertices and indices), over every renderer.
+    static size_t BufferBytes();
 
 private:
-    struct Block {
-        Vec3 center;  // in the tile's frame
-        float radius = 0.0f;
-        bool rock = false;  // some of it is steep enough for the rock's noise to show
-        float top = 0.0f;   // its highest sample, in the tile's frame
-        GLsizei count[kLevels] = {};
-        size_t offset[kLevels] = {};  // bytes into the index buffer
-    };
-    struct Chunk {
-        Vec3 center;  // in the tile's frame
-        float radius = 0.0f;
-        size_t firstBlock = 0, blockCount = 0;
-    };
     struct Entry {
         GLuint vao = 0, vbo = 0, ebo = 0;
-        std::vector<Chunk> chunks;
-        std::vector<Block> blocks;
-        float spacing = 1.0f;  // metres between drawn samples
+        std::unique_ptr<GlTerrainMesh> mesh;
+        // Each camera's level for every chunk in its last frame (-1: not drawn).
+        std::map<const Camera*, std::vector<int8_t>> levels;
         const float* heights = nullptr;
+        size_t bytes = 0;
         long long lastUsed = 0;
     };
     using Key = std::pair<uint32_t, uint32_t>;  // object slot and generation of the tile
@@ -100,7 +105,8 @@ private:
     struct Visible {
         float distance;  // metres from the camera to the block's bounding sphere
         GLsizei count;
-        size_t offset;
+        size_t offset;  // bytes into the index buffer
+        GLint baseVertex;
         GlProgram* program;
         int rank;  // the build's place in the drawing order
     };
@@ -108,6 +114,7 @@ private:
     std::vector<Visible> order_;
     std::vector<GLsizei> counts_;
     std::vector<const void*> offsets_;
+    std::vector<GLint> baseVertices_;
 };
 
 }  // namespace aloft
