@@ -28,6 +28,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/GlTerrain.h"
 #include "platform/scene/Scene.h"
 #include "platform/sdl/OffscreenContext.h"
 #include "platform/settings/SettingsStore.h"
@@ -310,6 +311,9 @@ void BM_RenderDefaultScene(benchmark::State& state) {
     }
     state.counters["cpu_ms"] =
         benchmark::Counter(cpu * 1000.0 / static_cast<double>(state.iterations()));
+    // The terrain's vertex and index buffers (the software renderer keeps them in memory).
+    state.counters["terrain_MiB"] =
+        benchmark::Counter(static_cast<double>(GlTerrain::BufferBytes()) / (1 << 20));
     state.SetLabel(context.Description());
 }
 BENCHMARK(BM_RenderDefaultScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -58,7 +58,7 @@ struct GlTerrainPrograms {
 class GlTerrain {
 public:
     static constexpr int kLevels = GlTerrainMesh::kLevels;
-    static constexpr float kTargetPixels = 16.0f;
+    static constexpr float kTargetPixels = 32.0f;
     static constexpr float kFullDetailMetres = 500.0f;
     static constexpr float kMaxErrorPixels = 2.0f;
     static constexpr float kHysteresisLevels = 0.2f;

@@ -207,12 +207,13 @@ TEST_F(GlTerrainMeshTest, SkirtsCloseEveryGapBetweenNeighboursAtAnyLevels) {
 }
 
 TEST_F(GlTerrainMeshTest, LevelByDistanceFullNearTheCameraNeverPastTheErrorAndHeld) {
-    // 10 m between samples, a milliradian a pixel: a quad spans 16 pixels at level L from
+    // 10 m between samples, half a milliradian a pixel: a quad spans 32 pixels at level L from
     // 1250 * 2^L m, so level 1 from 1250 m, 2 from 2500, 3 from 5000; held a fifth of a level
     // past its range (level 1 kept down to 1250 * 2^-0.2 = 1088 m and out to 1250 * 2^1.2 =
-    // 2872 m). At 3000 m a pixel is 3 m, so 6 m of error are allowed (4.8 m to step coarser).
+    // 2872 m). At 6000 m a pixel is 3 m, so 6 m of error are allowed (4.8 m to step coarser);
+    // at 4400 m, 4.4 (3.52).
     Mesh::Chunk smooth, rough;
-    rough.error = {0.0f, 1.0f, 5.0f, 20.0f};
+    rough.error = {0.0f, 1.0f, 4.0f, 20.0f};
     struct Case {
         const char* what;
         const Mesh::Chunk& chunk;
@@ -221,20 +222,20 @@ TEST_F(GlTerrainMeshTest, LevelByDistanceFullNearTheCameraNeverPastTheErrorAndHe
         int previous, level;
     };
     const Case cases[] = {
-        {"at the camera", smooth, 5, 0.001f, false, -1, 0},
-        {"near, on a coarse screen", smooth, 450, 0.01f, false, 3, 0},
-        {"first coarse level", smooth, 1300, 0.001f, false, -1, 1},
-        {"second", smooth, 2600, 0.001f, false, -1, 2},
-        {"third", smooth, 6000, 0.001f, false, -1, 3},
-        {"no coarser than the last", smooth, 100000, 0.001f, false, -1, 3},
-        {"held coming nearer", smooth, 1150, 0.001f, false, 1, 1},
-        {"let go coming nearer", smooth, 1050, 0.001f, false, 1, 0},
-        {"held going away", smooth, 2800, 0.001f, false, 1, 1},
-        {"let go going away", smooth, 2950, 0.001f, false, 1, 2},
-        {"the error keeps it finer", rough, 6000, 0.001f, false, -1, 2},
-        {"stepping coarser needs a margin", rough, 3000, 0.001f, false, 1, 1},
-        {"staying needs none", rough, 3000, 0.001f, false, 2, 2},
-        {"a map by its scale alone", smooth, 10, 2.0f, true, -1, 1},
+        {"at the camera", smooth, 5, 0.0005f, false, -1, 0},
+        {"near, on a coarse screen", smooth, 450, 0.005f, false, 3, 0},
+        {"first coarse level", smooth, 1300, 0.0005f, false, -1, 1},
+        {"second", smooth, 2600, 0.0005f, false, -1, 2},
+        {"third", smooth, 6000, 0.0005f, false, -1, 3},
+        {"no coarser than the last", smooth, 100000, 0.0005f, false, -1, 3},
+        {"held coming nearer", smooth, 1150, 0.0005f, false, 1, 1},
+        {"let go coming nearer", smooth, 1050, 0.0005f, false, 1, 0},
+        {"held going away", smooth, 2800, 0.0005f, false, 1, 1},
+        {"let go going away", smooth, 2950, 0.0005f, false, 1, 2},
+        {"the error keeps it finer", rough, 6000, 0.0005f, false, -1, 2},
+        {"stepping coarser needs a margin", rough, 4400, 0.0005f, false, 1, 1},
+        {"staying needs none", rough, 4400, 0.0005f, false, 2, 2},
+        {"a map by its scale alone", smooth, 10, 1.0f, true, -1, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GlTerrain::ChooseLevel(c.chunk, 10.0f, c.nearest, c.metresPerPixel,
