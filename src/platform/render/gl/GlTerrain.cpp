@@ -146,6 +146,8 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, const GlTerrai
     const GlTerrainMesh& mesh = *e.mesh;
     std::vector<int8_t>& levels = e.levels[view.camera];
     levels.resize(mesh.chunks().size(), -1);
+    // Every chunk's level first: a skirt is drawn only where the neighbour is not drawn at
+    // the same level (the same vertices along the edge leave no gap).
     for (size_t k = 0; k < mesh.chunks().size(); ++k) {
         const GlTerrainMesh::Chunk& chunk = mesh.chunks()[k];
         const Vec3 center = origin + chunk.center;
@@ -155,10 +157,19 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, const GlTerrai
             continue;
         }
         // One level for the whole chunk, so that its blocks meet without cracks.
-        const int level =
+        levels[k] = static_cast<int8_t>(
             ChooseLevel(chunk, mesh.spacing(), Vec3::Distance(center, view.position) - chunk.radius,
-                        view.metresPerPixel, view.orthographic, levels[k]);
-        levels[k] = static_cast<int8_t>(level);
+                        view.metresPerPixel, view.orthographic, levels[k]));
+    }
+    for (size_t k = 0; k < mesh.chunks().size(); ++k) {
+        const int level = levels[k];
+        if (level < 0) continue;
+        const GlTerrainMesh::Chunk& chunk = mesh.chunks()[k];
+        bool skirt[4];
+        for (size_t side = 0; side < 4; ++side) {
+            const int n = chunk.neighbour[side];
+            skirt[side] = n < 0 || levels[static_cast<size_t>(n)] != level;
+        }
         const GlTerrainMesh::Shape& shape = mesh.shapes()[chunk.shape];
         for (size_t b = 0; b < chunk.blockCount; ++b) {
             const GlTerrainMesh::Block& block = mesh.blocks()[chunk.firstBlock + b];
@@ -171,10 +182,17 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, const GlTerrai
             const bool alpine = block.rock || origin.y + block.top > snowLine - 38.0f;
             GlProgram* p = programs.Get(shadowed, fine, alpine);
             if (!p) continue;
-            const GlTerrainMesh::Range range = shape.blocks[b][static_cast<size_t>(level)];
-            order_.push_back({nearest, static_cast<GLsizei>(range.count),
-                              range.first * sizeof(uint16_t), static_cast<GLint>(chunk.firstVertex),
-                              p, ((shadowed ? 0 : 1 + 2 - fine) << 1) + (alpine ? 1 : 0)});
+            const int rank = ((shadowed ? 0 : 1 + 2 - fine) << 1) + (alpine ? 1 : 0);
+            const GlTerrainMesh::BlockRanges& ranges = shape.blocks[b][static_cast<size_t>(level)];
+            auto add = [&](GlTerrainMesh::Range r) {
+                if (r.count == 0) return;
+                order_.push_back({nearest, static_cast<GLsizei>(r.count),
+                                  r.first * sizeof(uint16_t), static_cast<GLint>(chunk.firstVertex),
+                                  p, rank});
+            };
+            add(ranges.quads);
+            for (size_t side = 0; side < 4; ++side)
+                if (skirt[side]) add(ranges.skirt[side]);
         }
     }
     if (!order_.empty()) {
@@ -183,7 +201,8 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, const GlTerrai
         // ones cover. The shadowed builds and then those with more detail draw the nearer
         // ground, so they go first; one build's blocks follow each other.
         std::sort(order_.begin(), order_.end(), [](const Visible& a, const Visible& b) {
-            return a.rank != b.rank ? a.rank < b.rank : a.distance < b.distance;
+            if (a.rank != b.rank) return a.rank < b.rank;
+            return a.distance != b.distance ? a.distance < b.distance : a.offset < b.offset;
         });
         glBindVertexArray(e.vao);
         Submit();

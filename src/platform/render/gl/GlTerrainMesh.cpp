@@ -65,15 +65,14 @@ size_t GlTerrainMesh::ShapeFor(int qx, int qz) {
     for (int level = 0; level < kLevels; ++level) {
         const int step = 1 << level;
         const std::vector<int> cs = Every(0, qx, step), rs = Every(0, qz, step);
-        // Each block's quads and the skirts along its share of the chunk's edges, block after
-        // block, so that a whole chunk is still one range.
+        // Block after block, so that a whole chunk is still one range.
         for (int b = 0; b < bx * bz; ++b) {
             const int bc0 = (b % bx) * kBlockQuads, br0 = (b / bx) * kBlockQuads;
             const int bc1 = std::min(bc0 + kBlockQuads, qx), br1 = std::min(br0 + kBlockQuads, qz);
             auto inCols = [&](size_t k) { return cs[k] >= bc0 && cs[k] < bc1; };
             auto inRows = [&](size_t m) { return rs[m] >= br0 && rs[m] < br1; };
-            Range& range = shape.blocks[static_cast<size_t>(b)][static_cast<size_t>(level)];
-            range.first = static_cast<uint32_t>(idx.size());
+            BlockRanges& ranges = shape.blocks[static_cast<size_t>(b)][static_cast<size_t>(level)];
+            ranges.quads.first = static_cast<uint32_t>(idx.size());
             for (size_t m = 0; m + 1 < rs.size(); ++m) {
                 if (!inRows(m)) continue;
                 for (size_t k = 0; k + 1 < cs.size(); ++k) {
@@ -84,19 +83,30 @@ size_t GlTerrainMesh::ShapeFor(int qx, int qz) {
                     idx.insert(idx.end(), {p, q, s, t, s, q});
                 }
             }
-            for (size_t k = 0; k + 1 < cs.size(); ++k) {
-                if (!inCols(k)) continue;
-                const int a = cs[k], z = cs[k + 1];
-                if (br0 == 0) skirtQuad(at(a, 0), at(z, 0), lowRow(0, a), lowRow(0, z));
-                if (br1 == qz) skirtQuad(at(a, qz), at(z, qz), lowRow(qz, a), lowRow(qz, z));
+            ranges.quads.count = static_cast<uint32_t>(idx.size()) - ranges.quads.first;
+            // The skirts along the block's share of each chunk edge, edge after edge, right
+            // after its quads (so that a block with all of them is one range).
+            for (int side = 0; side < 4; ++side) {
+                Range& skirt = ranges.skirt[static_cast<size_t>(side)];
+                skirt.first = static_cast<uint32_t>(idx.size());
+                if (side < 2 && (side == 0 ? br0 == 0 : br1 == qz)) {
+                    const int r = side == 0 ? 0 : qz;
+                    for (size_t k = 0; k + 1 < cs.size(); ++k) {
+                        if (!inCols(k)) continue;
+                        const int a = cs[k], z = cs[k + 1];
+                        skirtQuad(at(a, r), at(z, r), lowRow(r, a), lowRow(r, z));
+                    }
+                }
+                if (side >= 2 && (side == 2 ? bc0 == 0 : bc1 == qx)) {
+                    const int c = side == 2 ? 0 : qx;
+                    for (size_t m = 0; m + 1 < rs.size(); ++m) {
+                        if (!inRows(m)) continue;
+                        const int a = rs[m], z = rs[m + 1];
+                        skirtQuad(at(c, a), at(c, z), lowCol(c, a), lowCol(c, z));
+                    }
+                }
+                skirt.count = static_cast<uint32_t>(idx.size()) - skirt.first;
             }
-            for (size_t m = 0; m + 1 < rs.size(); ++m) {
-                if (!inRows(m)) continue;
-                const int a = rs[m], z = rs[m + 1];
-                if (bc0 == 0) skirtQuad(at(0, a), at(0, z), lowCol(0, a), lowCol(0, z));
-                if (bc1 == qx) skirtQuad(at(qx, a), at(qx, z), lowCol(qx, a), lowCol(qx, z));
-            }
-            range.count = static_cast<uint32_t>(idx.size()) - range.first;
         }
     }
     shapes_.push_back(std::move(shape));
@@ -174,6 +184,15 @@ GlTerrainMesh::GlTerrainMesh(const TerrainTile& tile) {
                 chunk.skirt[side] = std::max(kMinSkirtMetres, gap + kSkirtMarginMetres);
             }
             chunks_.push_back(chunk);
+        }
+    // Neighbours across each edge, chunks being numbered along z first.
+    const int chunksX = (nx_ - 2) / kChunkQuads + 1, chunksZ = (nz_ - 2) / kChunkQuads + 1;
+    for (int cx = 0; cx < chunksX; ++cx)
+        for (int cz = 0; cz < chunksZ; ++cz) {
+            const int k = cx * chunksZ + cz;
+            chunks_[static_cast<size_t>(k)].neighbour = {
+                cz > 0 ? k - 1 : -1, cz + 1 < chunksZ ? k + 1 : -1, cx > 0 ? k - chunksZ : -1,
+                cx + 1 < chunksX ? k + chunksZ : -1};
         }
 
     // Blocks and bounds, from the drawn samples.

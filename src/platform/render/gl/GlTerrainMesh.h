@@ -16,7 +16,9 @@ class TerrainTile;
 // skirts), so that one index list per chunk shape serves every chunk of that shape at every
 // level of detail (every 1st, 2nd, 4th or 8th sample) and no chunk holds more than its own
 // ground. A chunk's index ranges are kept per block of kBlockQuads quads, so that blocks can be
-// culled and shaded one by one, a chunk's blocks side by side at each level.
+// culled and shaded one by one, a chunk's blocks side by side at each level, and each block's
+// skirts apart from its quads: neighbours drawn at the same level share their edge's vertices
+// and need none.
 //
 // Every coarse level's triangles are unions of the full grid's (the split of a coarse quad runs
 // along the fine quads' split), so a level's height error is largest at a sample: `error` is
@@ -56,12 +58,20 @@ public:
         // Metres the skirts hang below each edge (first row, last row, first column, last
         // column); at the tile's outer edges they reach below its base too.
         std::array<float, 4> skirt{};
+        // The chunk across each edge (as skirt), or -1 at the tile's edge.
+        std::array<int, 4> neighbour{-1, -1, -1, -1};
+    };
+    // A block's triangles at one level: its quads, and its skirts along each chunk edge it
+    // lies on (empty elsewhere), the skirts right after the quads.
+    struct BlockRanges {
+        Range quads;
+        std::array<Range, 4> skirt;
     };
     // The index ranges shared by every chunk of quadsX x quadsZ quads: blocks[b][level], its
     // blocks counted along the columns first.
     struct Shape {
         int quadsX = 0, quadsZ = 0, blocksX = 0;
-        std::vector<std::array<Range, kLevels>> blocks;
+        std::vector<std::array<BlockRanges, kLevels>> blocks;
     };
 
     explicit GlTerrainMesh(const TerrainTile& tile);

@@ -120,10 +120,10 @@ TEST_F(GlTerrainMeshTest, EveryLevelsTrianglesStayWithinItsErrorOfTheTrueHeights
         for (size_t level = 0; level < Mesh::kLevels; ++level) {
             float worst = 0.0f;
             for (const auto& ranges : shape.blocks) {
-                const Mesh::Range r = ranges[level];
+                const Mesh::Range r = ranges[level].quads;
                 for (uint32_t t = r.first; t < r.first + r.count; t += 3) {
                     const uint16_t* tri = &mesh.indices()[t];
-                    if (tri[0] >= grid || tri[1] >= grid || tri[2] >= grid) continue;  // skirt
+                    ASSERT_TRUE(tri[0] < grid && tri[1] < grid && tri[2] < grid) << "a skirt";
                     for (const auto& w : weights) {
                         float p[3] = {0, 0, 0};
                         for (int k = 0; k < 3; ++k)
@@ -143,7 +143,8 @@ TEST_F(GlTerrainMeshTest, EveryLevelsTrianglesStayWithinItsErrorOfTheTrueHeights
 TEST_F(GlTerrainMeshTest, SkirtsCloseEveryGapBetweenNeighboursAtAnyLevels) {
     // Along every shared edge, for every pair of levels: where one neighbour's edge stands
     // above the other's, its skirt reaches down to the other (no sky or far ground shows
-    // through). Each edge at a level is the line through its every 2^level-th sample.
+    // through). Each edge at a level is the line through its every 2^level-th sample. The
+    // neighbours are the chunks across the edges.
     const TerrainTile& tile = RoughTile();
     const Mesh mesh(tile);
     const int n = 3;  // chunks a side, numbered along z first
@@ -177,6 +178,34 @@ TEST_F(GlTerrainMeshTest, SkirtsCloseEveryGapBetweenNeighboursAtAnyLevels) {
         }
         return out;
     };
+    // Each edge's skirt, over the blocks along it, is two triangles a side under every quad
+    // of the edge at that level, made of that edge's samples and their lowered copies only.
+    for (const Mesh::Chunk& chunk : mesh.chunks()) {
+        const Mesh::Shape& shape = mesh.shapes()[chunk.shape];
+        const int w = shape.quadsX + 1;
+        const int grid = w * (shape.quadsZ + 1);
+        for (int side = 0; side < 4; ++side) {
+            const int len = side < 2 ? shape.quadsX : shape.quadsZ;
+            const int first = grid + (side < 2 ? side * w : 2 * w + (side - 2) * (len + 1));
+            auto onSide = [&](int k) {
+                if (k >= first && k <= first + len) return true;
+                if (side == 0) return k < w;
+                if (side == 1) return k >= shape.quadsZ * w && k < grid;
+                return k < grid && k % w == (side == 2 ? 0 : shape.quadsX);
+            };
+            for (int level = 0; level < Mesh::kLevels; ++level) {
+                uint32_t count = 0;
+                for (const auto& ranges : shape.blocks) {
+                    const Mesh::Range r = ranges[static_cast<size_t>(level)].skirt[side];
+                    count += r.count;
+                    for (uint32_t t = r.first; t < r.first + r.count; ++t)
+                        ASSERT_TRUE(onSide(mesh.indices()[t])) << "side " << side;
+                }
+                const int quads = (len + (1 << level) - 1) >> level;
+                EXPECT_EQ(count, static_cast<uint32_t>(quads * 12)) << "side " << side;
+            }
+        }
+    }
     int gaps = 0;
     for (int cx = 0; cx < n; ++cx)
         for (int cz = 0; cz < n; ++cz) {
@@ -185,6 +214,10 @@ TEST_F(GlTerrainMeshTest, SkirtsCloseEveryGapBetweenNeighboursAtAnyLevels) {
             std::vector<std::array<int, 3>> pairs;  // neighbour, a's side, its side
             if (cz + 1 < n) pairs.push_back({static_cast<int>(a) + 1, 1, 0});
             if (cx + 1 < n) pairs.push_back({static_cast<int>(a) + n, 3, 2});
+            const std::array<int, 4> across = {
+                cz > 0 ? static_cast<int>(a) - 1 : -1, cz + 1 < n ? static_cast<int>(a) + 1 : -1,
+                cx > 0 ? static_cast<int>(a) - n : -1, cx + 1 < n ? static_cast<int>(a) + n : -1};
+            EXPECT_EQ(mesh.chunks()[a].neighbour, across) << "chunk " << a;
             for (const auto& [b, sideA, sideB] : pairs)
                 for (int la = 0; la < Mesh::kLevels; ++la)
                     for (int lb = 0; lb < Mesh::kLevels; ++lb) {
