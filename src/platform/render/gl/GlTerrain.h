@@ -42,19 +42,19 @@ struct GlTerrainPrograms {
 // 2nd, 4th or 8th sample), each view choosing a chunk's level by its distance:
 // - full detail within kFullDetailMetres of the camera, whatever the screen's resolution, so the
 //   ground under and around the aircraft never changes;
-// - beyond, the coarsest level whose quads span about kTargetPixels on screen (ChooseLevel), and
-//   never one whose surface strays from the tile's by more than kMaxErrorPixels there, so no far
-//   hill loses its outline;
+// - beyond, the coarsest level whose quads span at most kTargetPixels on screen at the chunk's
+//   nearest point (ChooseLevel), and never one whose surface strays from the tile's by more
+//   than kMaxErrorPixels there, so no far hill loses its outline;
 // - a chunk keeps its level until the ideal one has moved a fifth of a level past it, so a
 //   camera hovering at a boundary does not make it flicker between two.
 // Each chunk is stored as blocks of 8 x 8 quads, culled one by one and each drawn with the
 // cheapest build of the shader that shows it exactly: the software renderer pays for every
 // noise layer and shadow lookup of the build in every pixel, so a chunk-wide choice paid for the
 // nearest corner's detail, the shadow's lookups and the rock's noise over 375 m of ground.
-// Skirts hang from every chunk's edges to hide the cracks between neighbours of different
-// detail; at the tile's outer edge they reach below its base, so the tile never shows daylight
-// underneath. Normals come from the full height field, so the lighting does not change with the
-// detail.
+// Skirts hang from a chunk's edges where the neighbour is drawn at another level (or not at
+// all) to hide the cracks between them; at the tile's outer edge they reach below its base, so
+// the tile never shows daylight underneath. Normals come from the full height field, so the
+// lighting does not change with the detail.
 class GlTerrain {
 public:
     static constexpr int kLevels = GlTerrainMesh::kLevels;

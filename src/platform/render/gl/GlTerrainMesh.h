@@ -20,11 +20,13 @@ class TerrainTile;
 // skirts apart from its quads: neighbours drawn at the same level share their edge's vertices
 // and need none.
 //
-// Every coarse level's triangles are unions of the full grid's (the split of a coarse quad runs
-// along the fine quads' split), so a level's height error is largest at a sample: `error` is
-// measured at every sample of the tile, and nothing drawn at that level lies farther from the
-// tile's own surface. Skirts hang deep enough to close the widest gap two neighbours at any
-// levels can open along their shared edge.
+// A coarse level's square quads are unions of the full grid's triangles (the split of a coarse
+// quad runs along the fine quads' split), so a level's height error is largest at a sample:
+// `error` is measured at every sample of the tile, and nothing drawn at that level lies farther
+// from the tile's own surface (where a tile's side is no multiple of the step, its last, narrower
+// quads are measured at their samples all the same). Two neighbours share their edge's samples
+// at every level, so where they meet at different levels the gap between them is at most the
+// coarser edge's error at a sample of the finer one: each skirt hangs that deep below its edge.
 class GlTerrainMesh {
 public:
     static constexpr int kChunkQuads = 32;
