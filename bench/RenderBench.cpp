@@ -278,7 +278,28 @@ double ProcessCpuSeconds() {
 // the follow view of the sailplane, the mini-map's camera, the phone HUD. No multisampling.
 // Argument 0: as shipped; 1: the map camera switched off, to show its share. The counter
 // cpu_ms is the CPU time of all the process's threads per frame (the render's only).
+// The default scene's frame with the 3D view drawn at range(0) / 100 of the screen each way,
+// map included: what each render scale of the quality setting costs.
+void RenderDefaultScene(benchmark::State& state, bool withMap, float sceneScale);
+
 void BM_RenderDefaultScene(benchmark::State& state) {
+    RenderDefaultScene(state, state.range(0) != 1, 1.0f);
+}
+BENCHMARK(BM_RenderDefaultScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenderDefaultSceneAtScale(benchmark::State& state) {
+    RenderDefaultScene(state, true, static_cast<float>(state.range(0)) / 100.0f);
+}
+BENCHMARK(BM_RenderDefaultSceneAtScale)
+    ->Arg(100)
+    ->Arg(85)
+    ->Arg(71)
+    ->Arg(60)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void RenderDefaultScene(benchmark::State& state, bool withMap, float sceneScale) {
     OffscreenContext context(kWidth, kHeight, 1);
     if (!context.ok()) {
         state.SkipWithError(("no OpenGL 3.3 context: " + context.error()).c_str());
@@ -290,12 +311,12 @@ void BM_RenderDefaultScene(benchmark::State& state) {
     Canvas::SetScreenSize(kWidth, kHeight);
     engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/default.json");
     for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60.0f);
-    if (state.range(0) == 1)
+    if (!withMap)
         if (SceneNode* map = engine.scene().FindPath("MapCamera")) map->SetActive(false);
     GlRenderer renderer;
     for (int i = 0; i < 3; ++i) {
         context.BindForDrawing();
-        renderer.Draw(engine.scene(), kWidth, kHeight);
+        renderer.Draw(engine.scene(), kWidth, kHeight, sceneScale);
         glFinish();
     }
     double cpu = 0.0;
@@ -304,7 +325,7 @@ void BM_RenderDefaultScene(benchmark::State& state) {
     for (auto _ : state) {
         const double before = ProcessCpuSeconds();
         context.BindForDrawing();
-        renderer.Draw(engine.scene(), kWidth, kHeight);
+        renderer.Draw(engine.scene(), kWidth, kHeight, sceneScale);
         context.Resolve();
         glFinish();
         cpu += ProcessCpuSeconds() - before;
@@ -316,7 +337,6 @@ void BM_RenderDefaultScene(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(GlTerrain::BufferBytes()) / (1 << 20));
     state.SetLabel(context.Description());
 }
-BENCHMARK(BM_RenderDefaultScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace aloft

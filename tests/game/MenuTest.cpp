@@ -3,10 +3,13 @@
 #include <string>
 
 #include "game/PanelToggle.h"
+#include "game/QualityChoice.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/scene/Scene.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/Image.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TapKey.h"
 
@@ -54,6 +57,42 @@ TEST(MenuTest, KeyOpensItAndTheButtonsControlTheGame) {
     click("Restart");
     EXPECT_EQ(reloads + 1, f.engine.reloadCount());
     EXPECT_FALSE(f.scene().FindPath("Menu/MenuPanel")->activeInHierarchy());
+}
+
+// The picture buttons store the choice the window draws by, and show which one holds; a
+// stored choice shows from the start.
+TEST(MenuTest, PictureButtonsStoreTheQualityAndShowTheChosenOne) {
+    test::SceneFixture f;
+    f.engine.settings().SetString("Quality", "High");
+    f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/course.json");
+    f.Start();
+    f.Frames(1);
+    Scene& s = f.scene();
+    s.FindPath("Menu/MenuButton")->GetComponent<PanelToggle>()->Show();
+    f.Frames(1);
+    const QualityChoice& choice = *s.FindPath("Menu")->GetComponent<QualityChoice>();
+    auto color = [&](const char* name) {
+        return s.FindPath(std::string("Menu/MenuPanel/") + name)->GetComponent<Image>()->color;
+    };
+    auto shows = [&](const char* chosen) {
+        for (const char* name : {"QualityAuto", "QualityLow", "QualityHigh"}) {
+            const Color c = color(name);
+            const Color want = std::string(name) == chosen ? choice.chosenColor : choice.otherColor;
+            EXPECT_TRUE(c.r == want.r && c.g == want.g && c.b == want.b) << name;
+        }
+    };
+    shows("QualityHigh");
+    const struct {
+        const char* button;
+        const char* stored;
+    } clicks[] = {{"QualityLow", "Low"}, {"QualityAuto", "Auto"}, {"QualityHigh", "High"}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.button);
+        s.FindPath(std::string("Menu/MenuPanel/") + c.button)->GetComponent<Button>()->Click();
+        f.Frames(1);
+        EXPECT_EQ(c.stored, f.engine.settings().GetString("Quality"));
+        shows(c.button);
+    }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace aloft {
 
-bool RenderSceneToPng(Scene& scene, int w, int h, const std::string& path) {
+bool RenderSceneToPng(Scene& scene, int w, int h, const std::string& path, float sceneScale) {
     OffscreenContext context(w, h);
     if (!context.ok()) {
         Log::Warning(Str() << "screenshot: no OpenGL 3.3 context: " << context.error());
@@ -19,7 +19,7 @@ bool RenderSceneToPng(Scene& scene, int w, int h, const std::string& path) {
     try {
         GlRenderer renderer;
         context.BindForDrawing();
-        renderer.Draw(scene, w, h);
+        renderer.Draw(scene, w, h, sceneScale);
         context.Resolve();
         std::vector<uint8_t> rgba;
         if (!renderer.ReadPixels(w, h, rgba)) {

@@ -16,10 +16,12 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/openal/OpenALBackend.h"
 #include "platform/core/LoadError.h"
+#include "platform/core/Log.h"
 #include "platform/devices/Input.h"
 #include "platform/devices/InputBindings.h"
 #include "platform/loop/Engine.h"
 #include "platform/loop/HeadlessDriver.h"
+#include "platform/render/RenderScale.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/sdl/OffscreenContext.h"
 #include "platform/sdl/SdlInput.h"
@@ -68,6 +70,17 @@ Input MakeInput(const std::string& scene, const std::string& bindingsOption) {
     Input input;
     if (!path.empty()) input.SetBindings(InputBindings::FromFile(path));
     return input;
+}
+
+// The stored picture quality; an unknown text reads as Auto, with one warning when `warn`.
+RenderScale::Quality StoredQuality(const SettingsStore& settings, bool warn) {
+    const std::string text = settings.GetString(RenderScale::kSettingKey);
+    bool known = true;
+    const RenderScale::Quality q = RenderScale::Parse(text, &known);
+    if (!known && warn && settings.HasKey(RenderScale::kSettingKey))
+        Log::Warning(Str() << "settings: " << RenderScale::kSettingKey << " '" << text
+                           << "' is none of Auto, Low, High: Auto");
+    return q;
 }
 
 std::unique_ptr<SettingsStore> MakeSettings(const std::string& option) {
@@ -195,10 +208,14 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
     std::unique_ptr<SettingsStore> settings = MakeSettings(o.settings);
     int drawableWidth = 1, drawableHeight = 1;
     GlRenderer renderer;
+    RenderScale renderScale;
+    renderScale.SetQuality(StoredQuality(*settings, true));
     // Declared after the renderer and the sound: the scene goes first, while they still live.
     Engine engine(input, *settings, o.seed);
     engine.SetInputBackend(&sdlInput);
-    engine.render = [&](Engine& e) { renderer.Draw(e.scene(), drawableWidth, drawableHeight); };
+    engine.render = [&](Engine& e) {
+        renderer.Draw(e.scene(), drawableWidth, drawableHeight, renderScale.scale());
+    };
     window.DrawableSize(drawableWidth, drawableHeight);
     Canvas::SetScreenSize(static_cast<float>(drawableWidth), static_cast<float>(drawableHeight));
     engine.LoadScene(o.scene);
@@ -217,11 +234,16 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
     // due, and a late frame starts the beat again instead of rushing to catch up.
     const int refresh = window.RefreshRate();
     const double period = o.frameLimit ? 1.0 / refresh : kMinFrameSeconds;
+    renderScale.SetBudget(1.0f / static_cast<float>(refresh));
     double due = last + period;
     const double cpuStart = ProcessCpuSeconds();
     const double wallStart = last;
     long long drawn = 0;
+    double scaleSum = 0.0;
     for (long long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+        const double frameStart = now();
+        renderScale.SetQuality(StoredQuality(*settings, false));
+        scaleSum += renderScale.scale();
         window.DrawableSize(drawableWidth, drawableHeight);
         Canvas::SetScreenSize(static_cast<float>(drawableWidth),
                               static_cast<float>(drawableHeight));
@@ -230,6 +252,7 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
         if (sdlInput.TakeScreenshotRequest())
             SaveWindowShot(renderer, drawableWidth, drawableHeight, out);
         SDL_GL_SwapWindow(window.handle());
+        const double work = now() - frameStart;
         ++drawn;
         if (sdlInput.quitRequested() || engine.quitRequested()) break;
         if (sdlInput.TakeFullscreenToggle()) window.ToggleFullscreen();
@@ -248,6 +271,7 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
         const double seconds = t - last;
         last = t;
         frameSeconds = static_cast<float>(seconds);
+        renderScale.AddFrame(static_cast<float>(work), frameSeconds);
         elapsed += seconds;
         if (o.seconds >= 0.0 && elapsed >= o.seconds) break;
     }
@@ -258,7 +282,9 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
         out << "Aloft: " << drawn << " frames in " << wall << " s ("
             << static_cast<double>(drawn) / wall << " a second; display " << refresh
             << " Hz, limit " << (o.frameLimit ? "on" : "off") << "), CPU " << perFrame
-            << " ms a frame over all threads\n"
+            << " ms a frame over all threads; quality " << RenderScale::Name(renderScale.quality())
+            << ", 3D view at " << renderScale.scale() << " of the screen at the end, "
+            << (drawn > 0 ? scaleSum / static_cast<double>(drawn) : 1.0) << " on average\n"
             << std::flush;
     }
     return 0;
@@ -277,11 +303,14 @@ int RunScreenshot(const WindowedOptions& o, std::ostream& out) {
     OffscreenContext context(o.width, o.height);
     if (!context.ok()) throw RunError{"--screenshot: no offscreen OpenGL 3.3: " + context.error()};
     GlRenderer renderer;
+    // Offscreen there is no frame budget to hold: Auto draws at full scale, Low at its own.
+    const float sceneScale =
+        StoredQuality(*settings, true) == RenderScale::Quality::Low ? RenderScale::kLow : 1.0f;
     long long frame = 0;
     bool written = false;
     auto draw = [&](Scene& scene, bool capture) {
         context.BindForDrawing();
-        renderer.Draw(scene, o.width, o.height);
+        renderer.Draw(scene, o.width, o.height, sceneScale);
         if (!capture) return;
         context.Resolve();
         std::vector<uint8_t> rgba;

@@ -12,12 +12,14 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/RenderScale.h"
 #include "platform/render/gl/GlDynamicBuffer.h"
 #include "platform/render/gl/GlEffectPass.h"
 #include "platform/render/gl/GlFont.h"
 #include "platform/render/gl/GlMeshCache.h"
 #include "platform/render/gl/GlMeshPass.h"
 #include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/GlSceneTarget.h"
 #include "platform/render/gl/GlShaders.h"
 #include "platform/render/gl/GlShadowMap.h"
 #include "platform/render/gl/GlSky.h"
@@ -92,6 +94,7 @@ struct GlRenderer::Impl {
     GlDynamicBuffer uiBuffer{2, 2, 4};
     GlFont font;
     GlUiPass uiPass{ui, uiGlyphs, uiBuffer, font};
+    GlSceneTarget sceneTarget;
     std::vector<GlTransparentItem> transparent;
 
     void DrawCamera(Scene& scene, GlView& view, bool withShadows,
@@ -221,10 +224,21 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows,
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::Draw(Scene& scene, int widthPixels, int heightPixels) {
+void GlRenderer::Draw(Scene& scene, int screenWidth, int screenHeight, float sceneScale) {
     Impl& d = *impl_;
-    widthPixels = std::max(widthPixels, 1);
-    heightPixels = std::max(heightPixels, 1);
+    screenWidth = std::max(screenWidth, 1);
+    screenHeight = std::max(screenHeight, 1);
+    int widthPixels = screenWidth, heightPixels = screenHeight;
+    if (sceneScale < 1.0f)
+        RenderScale::ScaledSize(screenWidth, screenHeight, std::max(sceneScale, 0.01f), widthPixels,
+                                heightPixels);
+    const bool scaled = (widthPixels != screenWidth || heightPixels != screenHeight) &&
+                        d.sceneTarget.Begin(widthPixels, heightPixels);
+    if (!scaled) {
+        d.sceneTarget.Release();
+        widthPixels = screenWidth;
+        heightPixels = screenHeight;
+    }
     std::vector<Camera*> cameras = scene.FindComponents<Camera>();
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
@@ -274,7 +288,8 @@ void GlRenderer::Draw(Scene& scene, int widthPixels, int heightPixels) {
         // The map's shadows would be specks: it neither reads the map nor pays for it.
         d.DrawCamera(scene, view, shadowsReady && !camera->orthographic, repaintedLater);
     }
-    d.uiPass.Draw(scene, widthPixels, heightPixels);
+    if (scaled) d.sceneTarget.End(screenWidth, screenHeight);
+    d.uiPass.Draw(scene, screenWidth, screenHeight);
     d.meshCache.EndFrame();
     d.meshes.EndFrame();
 }

@@ -33,8 +33,10 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Every camera in the scene (by depth), then the UI.
-    void Draw(Scene& scene, int widthPixels, int heightPixels);
+    // Every camera in the scene (by depth), then the UI. Below a `sceneScale` of 1 the cameras
+    // draw into a target that much smaller each way, spread over the screen before the UI, which
+    // is always drawn at the screen's size.
+    void Draw(Scene& scene, int screenWidth, int screenHeight, float sceneScale = 1.0f);
     // The bound read framebuffer's pixels, RGBA, top row first.
     bool ReadPixels(int w, int h, std::vector<uint8_t>& rgba);
     static bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);

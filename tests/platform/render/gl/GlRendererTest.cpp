@@ -199,6 +199,65 @@ TEST_F(GlRendererTest, SecondCameraDrawsInItsRectangle) {
     EXPECT_LT(marker.b, 0.3f);
 }
 
+// Below full scale the 3D view is drawn smaller and spread over the screen, while the UI drawn
+// on top keeps its own pixels: exactly those it has at full scale. At half scale each pixel of
+// the view covers a block of 2 x 2 on the screen, even along an edge that a full-scale frame
+// blends within one block.
+TEST_F(GlRendererTest, AScaledDownViewIsSpreadOverTheScreenAndTheUiStaysSharp) {
+    Camera& cam = AddSunAndCamera({0, 0, 0}, {0, 0, 0});
+    cam.clearFlags = Camera::ClearFlags::SolidColor;
+    cam.backgroundColor = {0, 0, 0};
+    // Its near face 19.5 m ahead, its right edge 0.3 m right of the middle: 3.2 pixels right of
+    // the screen's middle (207.8 pixels a radian at a 60 degree field of view, 240 high).
+    AddMesh("Box", MeshGen::Box({20, 20, 1}), {0.9f, 0.1f, 0.05f}, {-9.7f, 0, 20});
+    SceneNode& canvas = scene->CreateNode("Canvas");
+    canvas.AddComponent<Canvas>();
+    SceneNode& panel = scene->CreateNode("Panel", &canvas);
+    auto& rect = panel.AddComponent<RectTransform>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
+    rect.anchoredPosition = {201, 101};  // odd: its edges split the half-scale blocks
+    rect.sizeDelta = {60, 40};
+    panel.AddComponent<Image>().color = {1, 1, 1};
+    f.Start();
+    f.Frames(1);
+
+    auto index = [](int x, int y) {
+        return (static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4;
+    };
+    // The 2 x 2 block at (x, y), x and y even, in one colour.
+    auto blockEven = [&](const std::vector<uint8_t>& frame, int x, int y) {
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx)
+                for (int c = 0; c < 3; ++c)
+                    if (frame[index(x + dx, y + dy) + c] != frame[index(x, y) + c]) return false;
+        return true;
+    };
+    const std::vector<uint8_t> full = test::RenderPixels(*scene, kWidth, kHeight, 4, path, 1.0f);
+    ASSERT_EQ(full.size(), static_cast<size_t>(kWidth) * kHeight * 4);
+    EXPECT_FALSE(blockEven(full, 162, 60));   // the edge at 163.2, blended in its block
+    EXPECT_FALSE(blockEven(full, 200, 120));  // the panel's edge
+    for (float scale : {0.5f, 0.6f}) {
+        SCOPED_TRACE(scale);
+        pixels = test::RenderPixels(*scene, kWidth, kHeight, 4, path, scale);
+        ASSERT_EQ(pixels.size(), full.size());
+        EXPECT_TRUE(Red(At(150, 60)));  // the view fills the screen, not a corner of it
+        EXPECT_LT(At(175, 60).r, 0.05f);
+        EXPECT_TRUE(Red(At(150, 20)));  // its lower edge 14 pixels up
+        EXPECT_LT(At(150, 6).r, 0.05f);
+        EXPECT_LT(At(kWidth - 3, kHeight - 3).r, 0.05f);
+        // The panel, its edges and the black beside them, pixel for pixel as at full scale.
+        for (int y : {100, 101, 120, 140, 141})
+            for (int x = 190; x < 272; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(full[index(x, y) + c], pixels[index(x, y) + c]) << x << ", " << y;
+        if (scale == 0.5f) {
+            for (int y = 40; y < 80; y += 2)
+                for (int x = 140; x < 190; x += 2)
+                    ASSERT_TRUE(blockEven(pixels, x, y)) << x << ", " << y;
+        }
+    }
+}
+
 // Only where a later camera paints its whole rectangle may it hide what came before: one that
 // clears only depth, or nothing, shows the main view wherever it has nothing to draw.
 TEST_F(GlRendererTest, OverlayCamerasShowTheViewBelowWhereTheyDrawNothing) {
