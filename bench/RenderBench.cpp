@@ -279,7 +279,7 @@ double ProcessCpuSeconds() {
 // Argument 0: as shipped; 1: the map camera switched off, to show its share. The counter
 // cpu_ms is the CPU time of all the process's threads per frame (the render's only).
 // The default scene's frame with the 3D view drawn at range(0) / 100 of the screen each way,
-// map included: what each render scale of the quality setting costs.
+// map included: what each level of the render scale costs.
 void RenderDefaultScene(benchmark::State& state, bool withMap, float sceneScale);
 
 void BM_RenderDefaultScene(benchmark::State& state) {
@@ -294,7 +294,6 @@ BENCHMARK(BM_RenderDefaultSceneAtScale)
     ->Arg(100)
     ->Arg(85)
     ->Arg(71)
-    ->Arg(60)
     ->Arg(50)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -74,10 +74,10 @@ xdotool mousemove 750 241 click 1
 sleep 2
 shot "4x: the flight runs four times as fast"
 xdotool mousemove 614 241 click 1
-xdotool mousemove 640 319 click 1
+xdotool mousemove 682 287 click 1
 sleep 0.5
 shot "1x, then the aircraft list opens"
-xdotool mousemove 640 388 click 1
+xdotool mousemove 682 356 click 1
 sleep 2
 shot "Trainer picked: the flight restarts with the trainer"
 xdotool key m

@@ -7,8 +7,8 @@ namespace aloft {
 
 namespace {
 
-constexpr size_t kWindowFrames = 30;
-constexpr float kWindowWorkSeconds = 0.5f;
+constexpr size_t kWindowFrames = 15;
+constexpr float kWindowWorkSeconds = 0.25f;
 constexpr float kTargetShare = 0.6f;    // of the budget: more work than this is slow
 constexpr float kHeadroomShare = 0.5f;  // of the budget, at the next level's pixels
 // Vsync's signature: frames whose work fills their interval, and an interval of one period.

@@ -11,8 +11,8 @@ namespace aloft {
 // of the frames to hold the frame budget. Knows nothing of OpenGL: the window driver feeds it
 // each frame's times and draws at scale().
 //
-// Auto looks at windows of frames (half a second of work, or 30 frames) and their median, so
-// one slow frame (a shader built, a scene loaded) moves nothing. It aims to keep a frame's work
+// Auto looks at windows of frames (a quarter of a second of work, or 15 frames) and their median,
+// so one slow frame (a shader built, a scene loaded) moves nothing. It aims to keep a frame's work
 // within 60 % of the budget: the rest is the machine's to idle (a phone's battery and heat) and
 // room for a busier moment.
 // - slow: the work takes more than 60 % of the budget: one level down;
@@ -31,8 +31,10 @@ public:
     static constexpr const char* kSettingKey = "Quality";  // "Auto", "Low" or "High"
 
     // Scale per axis, from the top; the last is the floor: half the screen's pixels each way (a
-    // quarter of them), where the HUD-sized aircraft and the ground's texture still read.
-    static constexpr std::array<float, 5> kLevels{1.0f, 0.85f, 0.71f, 0.6f, 0.5f};
+    // quarter of them), where the aircraft and the ground's texture still read. Half is spread
+    // by the nearest pixel, the others bilinearly, which costs a software renderer as much as
+    // the pixels a level between 0.71 and 0.5 would save.
+    static constexpr std::array<float, 4> kLevels{1.0f, 0.85f, 0.71f, 0.5f};
     static constexpr float kFloor = kLevels.back();
     static constexpr float kLow = kFloor;  // the Low setting: the floor, always
 

@@ -45,16 +45,16 @@ TEST(RenderScaleTest, StepsDownALevelAtATimeUnderLoadAndNeverBelowItsFloor) {
     RenderScale rs;
     Trace trace;
     float clock = 0.0f;
-    // 2 + 36 s² ms: 38 ms at 1, 28 at 0.85, 20.1 at 0.71, 15.0 at 0.6, 11.0 at 0.5: all over
-    // the 10 ms it aims for.
+    // 2 + 36 s² ms: 38 ms at 1, 28 at 0.85, 20.1 at 0.71, 11.0 at 0.5: all over the 10 ms it
+    // aims for.
     Fly(rs, 10.0f, Load(2.0f, 36.0f), trace, clock);
-    EXPECT_EQ((std::vector<float>{1.0f, 0.85f, 0.71f, 0.6f, 0.5f}), trace.scales);
-    // Each step takes one window of half a second of work (or 30 frames) at most.
-    EXPECT_LT(trace.times.back(), 3.0f);
+    EXPECT_EQ((std::vector<float>{1.0f, 0.85f, 0.71f, 0.5f}), trace.scales);
+    // Each step takes one window of a quarter of a second of work (or 15 frames) at most.
+    EXPECT_LT(trace.times.back(), 1.0f);
     // Ten times heavier: it stays on the floor.
     Fly(rs, 30.0f, Load(20.0f, 300.0f), trace, clock);
     EXPECT_EQ(0.5f, trace.scales.back());
-    EXPECT_EQ(5u, trace.scales.size());
+    EXPECT_EQ(4u, trace.scales.size());
 }
 
 TEST(RenderScaleTest, StepsBackUpWithHeadroom) {
@@ -64,10 +64,10 @@ TEST(RenderScaleTest, StepsBackUpWithHeadroom) {
     Fly(rs, 10.0f, Load(20.0f, 300.0f), trace, clock);
     ASSERT_EQ(0.5f, rs.scale());
     trace = {};
-    // 1 + 4 s² ms: 2 ms at 0.5, 3.9 at 0.85; grown by the next level's pixels each stays under
-    // the 8.33 ms that leaves headroom (3.9 x 1 / 0.85² = 5.4).
+    // 1 + 4 s² ms: 2 ms at 0.5, 3.0 at 0.71, 3.9 at 0.85; grown by the next level's pixels each
+    // stays under the 8.33 ms that leaves headroom (2 x 0.71² / 0.5² = 4.0, 3.9 / 0.85² = 5.4).
     Fly(rs, 10.0f, Load(1.0f, 4.0f), trace, clock);
-    EXPECT_EQ((std::vector<float>{0.5f, 0.6f, 0.71f, 0.85f, 1.0f}), trace.scales);
+    EXPECT_EQ((std::vector<float>{0.5f, 0.71f, 0.85f, 1.0f}), trace.scales);
 }
 
 TEST(RenderScaleTest, ABorderlineLoadSettlesWithoutSwinging) {
@@ -89,15 +89,14 @@ TEST(RenderScaleTest, FramesHeldByVsyncAreNotSlowAndTryALevelUpLessAndLessOften)
     float clock = 0.0f;
     Fly(rs, 10.0f, Load(20.0f, 300.0f), trace, clock);
     ASSERT_EQ(0.5f, rs.scale());
-    // A display that waits for its vsync, and a GPU at 4 + 20 s² ms: 9.0 at 0.5, 11.2 at 0.6,
-    // 14.1 at 0.71 (each read as one whole period, 16.67 ms), 18.5 at 0.85 (two periods: late,
-    // so slow).
+    // A display that waits for its vsync, and a GPU at 4 + 20 s² ms: 9.0 at 0.5, 14.1 at 0.71
+    // (each read as one whole period, 16.67 ms), 18.5 at 0.85 (two periods: late, so slow).
     trace = {};
     Fly(rs, 300.0f, Load(4.0f, 20.0f), trace, clock, /*vsync=*/true);
     // Up after 8 s on time at each level until 0.85 misses, then back to 0.71.
-    ASSERT_GE(trace.scales.size(), 6u);
-    EXPECT_EQ((std::vector<float>{0.5f, 0.6f, 0.71f, 0.85f, 0.71f}),
-              std::vector<float>(trace.scales.begin(), trace.scales.begin() + 5));
+    ASSERT_GE(trace.scales.size(), 5u);
+    EXPECT_EQ((std::vector<float>{0.5f, 0.71f, 0.85f, 0.71f}),
+              std::vector<float>(trace.scales.begin(), trace.scales.begin() + 4));
     // The tries of 0.85 come 16, 32, 64, 64 s apart (give or take a window).
     std::vector<float> tries;
     for (size_t i = 0; i < trace.scales.size(); ++i)
@@ -113,7 +112,7 @@ TEST(RenderScaleTest, HighAndLowFixTheScaleAndAutoTakesUpWhereItWas) {
     RenderScale rs;
     Trace trace;
     float clock = 0.0f;
-    Fly(rs, 1.2f, Load(2.0f, 30.0f), trace, clock);
+    Fly(rs, 0.6f, Load(2.0f, 30.0f), trace, clock);
     const float autoScale = rs.scale();
     ASSERT_LT(autoScale, 1.0f);
     rs.SetQuality(RenderScale::Quality::High);

@@ -16,7 +16,9 @@ class Scene;
 // shadow map (made once, for the first perspective camera), opaque meshes and terrain near to
 // far, the level ground out to the horizon, the sky where nothing was drawn (Skybox), then
 // everything blended far to near (transparent meshes, lines, trails, particles), then debug
-// lines on top. Then the UI over the whole screen.
+// lines on top. Then the UI over the whole screen. At a scene scale below 1 the cameras draw
+// into a smaller target of the renderer's own (GlSceneTarget), spread over the screen before the
+// UI.
 //
 // Handedness: camera space keeps the world's left-handed axes (x right, y up, z forward into
 // the screen) and the projection maps z straight to NDC depth, so nothing is mirrored and
