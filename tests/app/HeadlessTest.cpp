@@ -236,6 +236,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"TimelineUnknownField",
                "--scene assets/scenes/sample.json --input " FIX "unknown_event_field.json",
                {FIX "unknown_event_field.json", "at /events/0:", "'speed'"}},
+        // A value beyond its bound is refused before the run, naming the event and the field.
+        BadRun{"TimelineSetBeyondBound",
+               "--scene assets/scenes/sample.json --input " FIX "set_beyond_bound.json",
+               {FIX "set_beyond_bound.json", "at /events/1/value:", "Spinner.degreesPerSecond",
+                "3e+38 is outside -1000000000..1000000000"}},
+        BadRun{"TimelineCallBeyondBound",
+               "--scene assets/scenes/sample.json --input " FIX "call_beyond_bound.json",
+               {FIX "call_beyond_bound.json", "at /events/1/arg:", "Spinner.SetRate",
+                "outside -1000000000..1000000000"}},
         // Found only when the event is due, mid-run: still no dump.
         BadRun{"TimelineMissingObject",
                "--scene assets/scenes/sample.json --input " FIX "missing_object_event.json",

@@ -79,6 +79,27 @@ const OperationInfo& EventOperation(const TypeInfo& info, const ScriptedInput::S
     return *op;
 }
 
+// Reads an event's value (`read` loads or checks it) at `at`; a refusal names the component
+// and the field or operation as well as the event.
+template <typename Read>
+void ReadEventValue(const ScriptedInput::SceneEvent& e, const char* at, LoadContext& ctx,
+                    Read&& read) {
+    ctx.path = e.jsonPath + at;
+    try {
+        read();
+    } catch (const LoadError& err) {
+        throw LoadError(err.file(), err.jsonPath(),
+                        e.component + "." + e.member + ": " + err.message());
+    }
+}
+
+void CheckCallArity(const OperationInfo& op, const ScriptedInput::SceneEvent& e) {
+    if (op.argTypeName.empty() != e.value.is_null())
+        FailEvent(e, op.argTypeName.empty()
+                         ? "'" + e.member + "' takes no argument"
+                         : "'" + e.member + "' takes one argument (" + op.argTypeName + ")");
+}
+
 // Applies a timeline's "set" and "call" events to the scene through the reflection layer.
 void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e) {
     SceneNode* node = scene.FindPath(e.path);
@@ -94,34 +115,32 @@ void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e) {
     LoadContext ctx(e.file, &scene, &scene.assets());
     if (e.kind == ScriptedInput::SceneEvent::Kind::Set) {
         const FieldInfo& field = EventField(info, e);
-        ctx.path = e.jsonPath + "/value";
-        field.load(info.toOwner(target), e.value, ctx);
+        ReadEventValue(e, "/value", ctx, [&] { field.load(info.toOwner(target), e.value, ctx); });
     } else {
         const OperationInfo& op = EventOperation(info, e);
-        if (op.argTypeName.empty() != e.value.is_null())
-            FailEvent(e, op.argTypeName.empty()
-                             ? "'" + e.member + "' takes no argument"
-                             : "'" + e.member + "' takes one argument (" + op.argTypeName + ")");
-        ctx.path = e.jsonPath + "/arg";
-        op.call(info.toOwner(target), e.value, ctx);
+        CheckCallArity(op, e);
+        ReadEventValue(e, "/arg", ctx, [&] { op.call(info.toOwner(target), e.value, ctx); });
     }
     ctx.ResolveDeferred();
 }
 
-// Catches a misspelt field or component before the run rather than minutes into it.
+// Catches a misspelt field or component, or a value that field or operation refuses, before
+// the run rather than minutes into it. What only the scene can tell (the object, references,
+// named assets) is checked when the event is due.
 void CheckSceneEvents(const ScriptedInput& script) {
     for (const auto& e : script.sceneEvents()) {
         const TypeInfo& info = EventType(e);
+        LoadContext ctx(e.file, nullptr, nullptr);
+        ctx.checkOnly = true;
         if (e.kind == ScriptedInput::SceneEvent::Kind::Call) {
-            EventOperation(info, e);
+            const OperationInfo& op = EventOperation(info, e);
+            CheckCallArity(op, e);
+            if (op.check && !e.value.is_null())
+                ReadEventValue(e, "/arg", ctx, [&] { op.check(e.value, ctx); });
             continue;
         }
         const FieldInfo& field = EventField(info, e);
-        if (field.hasRange) {
-            LoadContext ctx(e.file, nullptr, nullptr);
-            ctx.path = e.jsonPath + "/value";
-            detail::CheckRange(field.name, e.value, field.rangeMin, field.rangeMax, ctx);
-        }
+        if (field.check) ReadEventValue(e, "/value", ctx, [&] { field.check(e.value, ctx); });
     }
 }
 

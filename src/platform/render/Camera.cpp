@@ -87,7 +87,7 @@ void Camera::Reflect(Reflection<Camera>& r) {
     ALOFT_FIELD(r, fieldOfView);
     ALOFT_FIELD(r, nearClipPlane);
     ALOFT_FIELD(r, farClipPlane);
-    ALOFT_FIELD(r, cullingMask);
+    ALOFT_FIELD(r, cullingMask).Range(0, 4294967295.0);  // a bit mask, not a quantity
     ALOFT_FIELD(r, layerCullDistances);
     ALOFT_FIELD(r, layerCullSpherical);
     ALOFT_FIELD(r, orthographic);

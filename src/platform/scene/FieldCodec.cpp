@@ -15,9 +15,25 @@ Json SaveFloat(double v) {
     return v;
 }
 
+namespace {
+std::string NumberText(double v) {
+    std::string s = Json(v).dump();
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+    return s;
+}
+
+void CheckDefaultBound(double d, const Json& v, LoadContext& ctx) {
+    if (ctx.ownRange || std::fabs(d) <= kDefaultNumberBound) return;
+    ctx.Fail("number " + JsonExcerpt(v) + " is outside " + NumberText(-kDefaultNumberBound) + ".." +
+             NumberText(kDefaultNumberBound) + " (the bound of a number without a range)");
+}
+}  // namespace
+
 double LoadDouble(const Json& v, LoadContext& ctx) {
     if (!v.is_number()) ctx.FailType("a number", v);
-    return v.get<double>();
+    const double d = v.get<double>();
+    CheckDefaultBound(d, v, ctx);
+    return d;
 }
 
 float LoadFloat(const Json& v, LoadContext& ctx) {
@@ -38,7 +54,8 @@ long long LoadInteger(const Json& v, LoadContext& ctx, long long lo, long long h
     } else if (v.is_number_unsigned()) {
         unsigned long long u = v.get<unsigned long long>();
         if (u > static_cast<unsigned long long>(hi))
-            ctx.Fail("number " + JsonExcerpt(v) + " is too large");
+            ctx.Fail("number " + JsonExcerpt(v) + " is outside " + std::to_string(lo) + ".." +
+                     std::to_string(hi));
         n = static_cast<long long>(u);
     } else {
         n = v.get<long long>();
@@ -80,14 +97,6 @@ int FindEnumValue(const Json& v, LoadContext& ctx,
     ctx.Fail("expected one of " + list + ", got " + JsonExcerpt(v));
 }
 
-namespace {
-std::string NumberText(double v) {
-    std::string s = Json(v).dump();
-    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
-    return s;
-}
-}  // namespace
-
 void CheckRange(const std::string& field, const Json& j, double lo, double hi, LoadContext& ctx) {
     auto check = [&](const Json& v) {
         if (!v.is_number()) return;  // the codec names the wrong kind
@@ -96,14 +105,16 @@ void CheckRange(const std::string& field, const Json& j, double lo, double hi, L
             ctx.Fail(field + " " + JsonExcerpt(v) + " is outside " + NumberText(lo) + ".." +
                      NumberText(hi));
     };
-    if (j.is_array()) {
-        for (size_t i = 0; i < j.size(); ++i) {
+    auto walk = [&](auto& self, const Json& v, int depth) -> void {
+        if (!v.is_array()) return check(v);
+        // Deeper arrays are no value of any field: the codec refuses them.
+        if (depth > 8) return;
+        for (size_t i = 0; i < v.size(); ++i) {
             LoadContext::Scope s(ctx, i);
-            check(j[i]);
+            self(self, v[i], depth + 1);
         }
-    } else {
-        check(j);
-    }
+    };
+    walk(walk, j, 0);
 }
 
 std::string RefusedFieldMessage(const FieldInfo& f, std::string_view ownerName) {
@@ -132,6 +143,8 @@ void LoadFields(const TypeInfo& type, void* owner, const Json& j, LoadContext& c
                      " (fields: " + type.FieldNameList() + ")");
         if (std::string refused = RefusedFieldMessage(*f, ownerName); !refused.empty())
             ctx.Fail(refused);
+        // A record inside a field with a range of its own: its fields keep their own bounds.
+        OwnRangeScope own(ctx, false);
         f->load(owner, value, ctx);
     }
 }
@@ -201,6 +214,7 @@ Json FieldCodec<Curve>::Save(const Curve& c, SaveContext&) {
 }
 
 void FieldCodec<Curve>::Load(Curve& c, const Json& j, LoadContext& ctx) {
+    if (j.is_string() && ctx.checkOnly) return;
     if (j.is_string()) {
         const Curve* named = ctx.assets ? ctx.assets->FindCurve(j.get<std::string>()) : nullptr;
         if (!named) ctx.Fail("no curve asset named '" + j.get<std::string>() + "'");
@@ -235,6 +249,7 @@ Json FieldCodec<ColorRamp>::Save(const ColorRamp& r, SaveContext&) {
 }
 
 void FieldCodec<ColorRamp>::Load(ColorRamp& r, const Json& j, LoadContext& ctx) {
+    if (j.is_string() && ctx.checkOnly) return;
     if (j.is_string()) {
         const ColorRamp* named = ctx.assets ? ctx.assets->FindRamp(j.get<std::string>()) : nullptr;
         if (!named) ctx.Fail("no colour ramp asset named '" + j.get<std::string>() + "'");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -44,6 +45,12 @@ struct EnumNames;  // static const std::vector<std::pair<const char*, E>>& Get()
         }                                                                       \
     }
 
+// The bound of every number a file gives a field or an operation without a range of its own
+// (Reflection::Range): a product of four such numbers stays far from the float's limit.
+inline constexpr double kDefaultNumberBound = 1e9;
+// The same for whole numbers: a thousand times one, or two of them multiplied in 64 bits, fit.
+inline constexpr long long kDefaultIntegerBound = 1'000'000;
+
 namespace detail {
 
 template <typename T>
@@ -57,6 +64,7 @@ concept IsRecord =
     T::Reflect(r);
 };
 
+// Both refuse a number beyond kDefaultNumberBound unless ctx.ownRange.
 float LoadFloat(const Json& v, LoadContext& ctx);
 double LoadDouble(const Json& v, LoadContext& ctx);
 long long LoadInteger(const Json& v, LoadContext& ctx, long long lo, long long hi);
@@ -84,8 +92,15 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     static constexpr const char* kName = "int";
     static Json Save(T v, SaveContext&) { return v; }
     static void Load(T& v, const Json& j, LoadContext& ctx) {
-        v = static_cast<T>(detail::LoadInteger(j, ctx, std::numeric_limits<T>::min(),
-                                               std::numeric_limits<T>::max()));
+        long long lo = static_cast<long long>(std::numeric_limits<T>::min());
+        long long hi = std::numeric_limits<T>::max() > std::numeric_limits<long long>::max()
+                           ? std::numeric_limits<long long>::max()
+                           : static_cast<long long>(std::numeric_limits<T>::max());
+        if (!ctx.ownRange) {
+            lo = std::max(lo, -kDefaultIntegerBound);
+            hi = std::min(hi, kDefaultIntegerBound);
+        }
+        v = static_cast<T>(detail::LoadInteger(j, ctx, lo, hi));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 
@@ -19,10 +20,49 @@
 namespace aloft {
 
 namespace detail {
-// Fails unless `j` (a number, or an array of numbers) lies in lo..hi.
+// Fails unless `j` (a number, or every number of an array, nested arrays included) lies in
+// lo..hi.
 void CheckRange(const std::string& field, const Json& j, double lo, double hi, LoadContext& ctx);
 // The load error for a field that a file may not set, or "" when it may.
 std::string RefusedFieldMessage(const FieldInfo& f, std::string_view ownerName);
+
+// Holds ctx.ownRange at `on` while it lives.
+class OwnRangeScope {
+public:
+    OwnRangeScope(LoadContext& ctx, bool on) : ctx_(ctx), old_(ctx.ownRange) { ctx.ownRange = on; }
+    ~OwnRangeScope() { ctx_.ownRange = old_; }
+    OwnRangeScope(const OwnRangeScope&) = delete;
+    OwnRangeScope& operator=(const OwnRangeScope&) = delete;
+
+private:
+    LoadContext& ctx_;
+    bool old_;
+};
+
+// Reads a value of type V into a scratch copy: every error a load would give, nothing set.
+template <typename V>
+std::function<void(const Json&, LoadContext&)> MakeCheck() {
+    if constexpr (std::is_default_constructible_v<V>) {
+        return [](const Json& j, LoadContext& ctx) {
+            V v{};
+            FieldCodec<V>::Load(v, j, ctx);
+        };
+    } else {
+        return {};
+    }
+}
+
+// The loader or checker `fn` with lo..hi checked first and in place of the default bound.
+template <typename Fn>
+auto WithRange(Fn fn, std::string what, double lo, double hi) {
+    return [fn = std::move(fn), what = std::move(what), lo, hi](auto&&... args) {
+        LoadContext& ctx = std::get<sizeof...(args) - 1>(std::forward_as_tuple(args...));
+        const Json& j = std::get<sizeof...(args) - 2>(std::forward_as_tuple(args...));
+        CheckRange(what, j, lo, hi, ctx);
+        OwnRangeScope own(ctx, true);
+        fn(std::forward<decltype(args)>(args)...);
+    };
+}
 }  // namespace detail
 
 template <typename T>
@@ -36,12 +76,14 @@ public:
     template <typename F>
     Reflection& Field(const char* name, F T::*member) {
         info_.fields.push_back(MakeField(name, member, false));
+        last_ = Last::Field;
         return *this;
     }
     // Private state: written to dumps only.
     template <typename F>
     Reflection& State(const char* name, F T::*member) {
         info_.fields.push_back(MakeField(name, member, true));
+        last_ = Last::Field;
         return *this;
     }
     // A public field that the component works out itself (at load or every step): dumped, and
@@ -50,6 +92,7 @@ public:
     Reflection& Computed(const char* name, F T::*member) {
         info_.fields.push_back(MakeField(name, member, true));
         info_.fields.back().computed = true;
+        last_ = Last::Field;
         return *this;
     }
     // A field read through a getter and written through a setter (which may notify).
@@ -67,24 +110,33 @@ public:
             FieldCodec<Value>::Load(v, j, ctx);
             (static_cast<T*>(o)->*set)(v);
         };
+        f.check = detail::MakeCheck<Value>();
         info_.fields.push_back(std::move(f));
+        last_ = Last::Field;
         return *this;
     }
 
-    // Metadata for the field just added: only values lo..hi load (a number, or every number of
-    // an array). Checked wherever the field is read from a file (scene, template, timeline), with
-    // the JSON path; setters called from code keep their own checks.
+    // Metadata for the field or operation just added: only values lo..hi load (a number, or
+    // every number of an array; an operation's argument). Checked wherever the value is read
+    // from a file (scene, template, timeline), with the JSON path, in place of the default
+    // bound (kDefaultNumberBound); setters called from code keep their own checks.
     Reflection& Range(double lo, double hi) {
+        if (last_ == Last::Operation) {
+            OperationInfo& op = info_.operations.back();
+            op.hasRange = true;
+            op.rangeMin = lo;
+            op.rangeMax = hi;
+            const std::string what = "the argument of " + op.name;
+            op.call = detail::WithRange(std::move(op.call), what, lo, hi);
+            if (op.check) op.check = detail::WithRange(std::move(op.check), what, lo, hi);
+            return *this;
+        }
         FieldInfo& f = info_.fields.back();
         f.hasRange = true;
         f.rangeMin = lo;
         f.rangeMax = hi;
-        auto load = std::move(f.load);
-        std::string name = f.name;
-        f.load = [load, name, lo, hi](void* o, const Json& j, LoadContext& ctx) {
-            detail::CheckRange(name, j, lo, hi, ctx);
-            load(o, j, ctx);
-        };
+        f.load = detail::WithRange(std::move(f.load), f.name, lo, hi);
+        if (f.check) f.check = detail::WithRange(std::move(f.check), f.name, lo, hi);
         return *this;
     }
 
@@ -93,6 +145,7 @@ public:
         op.name = name;
         op.call = [fn](void* o, const Json&, LoadContext&) { (static_cast<T*>(o)->*fn)(); };
         info_.operations.push_back(std::move(op));
+        last_ = Last::Operation;
         return *this;
     }
     template <typename A>
@@ -106,7 +159,9 @@ public:
             FieldCodec<Arg>::Load(a, j, ctx);
             (static_cast<T*>(o)->*fn)(a);
         };
+        op.check = detail::MakeCheck<Arg>();
         info_.operations.push_back(std::move(op));
+        last_ = Last::Operation;
         return *this;
     }
 
@@ -135,6 +190,7 @@ public:
             };
             info_.operations.push_back(std::move(op));
         }
+        last_ = Last::None;
         return *this;
     }
 
@@ -151,10 +207,13 @@ private:
         f.load = [member](void* o, const Json& j, LoadContext& ctx) {
             FieldCodec<F>::Load(static_cast<T*>(o)->*member, j, ctx);
         };
+        f.check = detail::MakeCheck<F>();
         return f;
     }
 
+    enum class Last { None, Field, Operation };
     TypeInfo& info_;
+    Last last_ = Last::None;
 };
 
 // The reflected shape of a plain record (a struct with a static Reflect).

@@ -73,6 +73,7 @@ void LoadContext::LoadRef(const Json& value, std::string kind, Accept accept, As
         FailType("a reference {\"ref\": \"Path/To/Object\"} or null", value);
     }
     if (refPath.empty()) Fail("empty reference path");
+    if (checkOnly) return;
 
     std::string where = path;
     // The template root is known only once the whole template is built: read it then.

@@ -43,6 +43,12 @@ public:
     AssetLibrary* assets = nullptr;
     // Root of the template or file being loaded, for "./child" references.
     SceneNode* templateRoot = nullptr;
+    // Set while a field with a range of its own is read: the default bound of numbers gives way
+    // to that range (checked before the codec runs).
+    bool ownRange = false;
+    // Only checks a value (a timeline event before the run): assets are not looked up and
+    // references are checked for their form but never resolved.
+    bool checkOnly = false;
 
     [[noreturn]] void Fail(const std::string& message) const;
     // "expected a number, got a string"

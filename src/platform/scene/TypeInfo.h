@@ -26,13 +26,22 @@ struct FieldInfo {
     double rangeMax = 0.0;
     std::function<Json(const void* owner, SaveContext& ctx)> save;
     std::function<void(void* owner, const Json& value, LoadContext& ctx)> load;
+    // Reads the value into a scratch copy, owner untouched: the same errors as `load` (a
+    // timeline's events are checked so before the run). Empty for a value that only the owner
+    // can judge.
+    std::function<void(const Json& value, LoadContext& ctx)> check;
 };
 
 // An operation that a UI control or a timeline can call: no argument, or one.
 struct OperationInfo {
     std::string name;
     std::string argTypeName;  // "" when it takes none
+    bool hasRange = false;    // arguments outside rangeMin..rangeMax are refused
+    double rangeMin = 0.0;
+    double rangeMax = 0.0;
     std::function<void(void* owner, const Json& arg, LoadContext& ctx)> call;
+    // Reads the argument as `call` would, calling nothing.
+    std::function<void(const Json& arg, LoadContext& ctx)> check;
 };
 
 // The reflected shape of a component type or of a plain record.

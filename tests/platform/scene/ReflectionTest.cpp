@@ -98,6 +98,52 @@ namespace aloft {
 ALOFT_COMPONENT(Everything)
 
 namespace {
+// Numbers with and without ranges of their own, alone and inside vectors, arrays and records.
+class Bounded : public Component {
+public:
+    struct Leg {
+        float length = 1.0f;
+        int turns = 0;
+        static void Reflect(Reflection<Leg>& r) {
+            r.Field("length", &Leg::length).Field("turns", &Leg::turns);
+        }
+    };
+    float plain = 0.0f;
+    double precise = 0.0;
+    int count = 0;
+    float gain = 0.0f;
+    uint32_t mask = 0;
+    Vec3 offset;
+    std::vector<Vec3> points;
+    std::vector<Leg> legs;
+    Leg spare;
+    float lastSpeed = 0.0f;
+    int lastLevel = 0;
+    void SetSpeed(float v) { lastSpeed = v; }
+    void SetLevel(int v) { lastLevel = v; }
+    static void Reflect(Reflection<Bounded>& r) {
+        r.Field("plain", &Bounded::plain)
+            .Field("precise", &Bounded::precise)
+            .Field("count", &Bounded::count)
+            .Field("gain", &Bounded::gain)
+            .Range(0, 10)
+            .Field("mask", &Bounded::mask)
+            .Range(0, 4294967295.0)
+            .Field("offset", &Bounded::offset)
+            .Field("points", &Bounded::points)
+            .Range(-5, 5)
+            .Field("legs", &Bounded::legs)
+            .Field("spare", &Bounded::spare)
+            .Range(0, 1e12)  // a record's own fields keep their own bounds
+            .Operation("SetSpeed", &Bounded::SetSpeed)
+            .Range(0, 50)
+            .Operation("SetLevel", &Bounded::SetLevel);
+    }
+};
+}  // namespace
+ALOFT_COMPONENT(Bounded)
+
+namespace {
 
 const char* kScene = R"({
   "assets": { "curves": { "lift": [[0, 0], [1, 2, 0.5, 0.5]] } },
@@ -189,6 +235,110 @@ TEST(ReflectionTest, OperationsTakeNoneOrOneArgument) {
     EXPECT_EQ(e->lastScale, 4);
     EXPECT_EQ(info->FindOperation("SetScale")->argTypeName, "int");
     EXPECT_THROW(info->FindOperation("SetScale")->call(info->toOwner(e), "four", ctx), LoadError);
+}
+
+// Every number a file gives has a bound: the field's own range, or the default one
+// (1e9, whole numbers 1e6) wherever no range is given, also inside vectors and records.
+TEST(ReflectionTest, NumbersOutsideTheirRangeOrTheDefaultBoundAreRefused) {
+    const struct {
+        const char* fields;
+        const char* path;  // under the component
+        const char* message;
+    } cases[] = {
+        {R"("plain": 3e38)", "plain", "3e+38 is outside -1000000000..1000000000"},
+        {R"("plain": -1.5e9)", "plain", "outside -1000000000..1000000000"},
+        {R"("precise": 1e300)", "precise", "outside -1000000000..1000000000"},
+        {R"("count": 2147483647)", "count", "outside -1000000..1000000"},
+        {R"("count": -1000001)", "count", "outside -1000000..1000000"},
+        {R"("gain": 11)", "gain", "gain 11 is outside 0..10"},
+        {R"("gain": -0.5)", "gain", "gain -0.5 is outside 0..10"},
+        {R"("mask": 4294967296)", "mask", "mask 4294967296 is outside 0..4294967295"},
+        {R"("offset": [0, 2e9, 0])", "offset/1", "outside -1000000000..1000000000"},
+        {R"("points": [[0, 0, 0], [1, 6, 1]])", "points/1/1", "points 6 is outside -5..5"},
+        {R"("legs": [{"length": 2}, {"length": 3e38}])", "legs/1/length",
+         "outside -1000000000..1000000000"},
+        {R"("legs": [{"turns": 5000000}])", "legs/0/turns", "outside -1000000..1000000"},
+        {R"("spare": {"length": 5e9})", "spare/length", "outside -1000000000..1000000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        test::SceneFixture f;
+        try {
+            f.LoadText(std::string(R"({"objects": [{"components": [{"type": "Bounded", )") +
+                           c.fields + "}]}]}",
+                       "bounds.json");
+            ADD_FAILURE() << "loaded";
+        } catch (const LoadError& e) {
+            EXPECT_EQ(e.file(), "bounds.json");
+            EXPECT_EQ(e.jsonPath(), std::string("/objects/0/components/0/") + c.path);
+            EXPECT_NE(e.message().find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ReflectionTest, NumbersAtTheEdgeOfTheirBoundLoad) {
+    test::SceneFixture f;
+    Scene& s = f.LoadText(R"({"objects": [{"name": "B", "components": [{"type": "Bounded",
+        "plain": -1e9, "precise": 1e9, "count": 1000000, "gain": 10, "mask": 4294967295,
+        "offset": [1e9, 0, -1e9], "points": [[-5, 5, 0]], "legs": [{"length": 1e9, "turns": -1000000}]
+        }]}]})");
+    auto* b = s.FindPath("B")->GetComponent<Bounded>();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->plain, -1e9f);
+    EXPECT_EQ(b->count, 1000000);
+    EXPECT_EQ(b->mask, 4294967295u);  // a range of its own wider than the default bound
+    EXPECT_EQ(b->points[0].y, 5.0f);
+    EXPECT_EQ(b->legs[0].turns, -1000000);
+}
+
+// An operation's argument: its own range, or the default bound; `check` refuses the same
+// values as `call` without calling anything.
+TEST(ReflectionTest, OperationArgumentsHaveARangeToo) {
+    test::SceneFixture f;
+    Scene& s = f.LoadText(R"({"objects": [{"name": "B", "components": [{"type": "Bounded"}]}]})");
+    auto* b = s.FindPath("B")->GetComponent<Bounded>();
+    const TypeInfo* info = b->typeInfo();
+    const OperationInfo* speed = info->FindOperation("SetSpeed");
+    const OperationInfo* level = info->FindOperation("SetLevel");
+    EXPECT_TRUE(speed->hasRange);
+    EXPECT_EQ(speed->rangeMax, 50.0);
+    const struct {
+        const OperationInfo* op;
+        Json arg;
+        const char* message;  // "" when accepted
+    } cases[] = {
+        {speed, 50, ""},
+        {speed, 51, "the argument of SetSpeed 51 is outside 0..50"},
+        {speed, -1, "outside 0..50"},
+        {level, 1000000, ""},
+        {level, 1000001, "outside -1000000..1000000"},
+        {level, 2.5, "whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op->name + " " + c.arg.dump());
+        for (bool onlyCheck : {true, false}) {
+            LoadContext ctx("t.json", &s, &s.assets());
+            ctx.path = "/events/3/arg";
+            b->lastSpeed = -7.0f;
+            b->lastLevel = -7;
+            try {
+                if (onlyCheck) {
+                    ctx.checkOnly = true;
+                    c.op->check(c.arg, ctx);
+                } else {
+                    c.op->call(info->toOwner(b), c.arg, ctx);
+                }
+                EXPECT_STREQ(c.message, "");
+            } catch (const LoadError& e) {
+                EXPECT_NE(std::string(c.message), "") << e.what();
+                EXPECT_NE(e.message().find(c.message), std::string::npos) << e.what();
+                EXPECT_EQ(e.jsonPath(), "/events/3/arg");
+                EXPECT_EQ(b->lastSpeed, -7.0f);  // refused: never called
+                EXPECT_EQ(b->lastLevel, -7);
+            }
+            if (onlyCheck) EXPECT_EQ(b->lastSpeed, -7.0f);
+        }
+    }
 }
 
 }  // namespace

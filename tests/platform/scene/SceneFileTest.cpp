@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{
             "BeyondFloat",
             R"({"objects": [{"components": [{"type": "Spinner", "degreesPerSecond": 1e39}]}]})",
-            "/objects/0/components/0/degreesPerSecond", "outside the range of a float"},
+            "/objects/0/components/0/degreesPerSecond", "outside -1000000000..1000000000"},
         BadScene{
             "BeyondDouble",
             R"({"objects": [{"components": [{"type": "Spinner", "degreesPerSecond": 1e999}]}]})",

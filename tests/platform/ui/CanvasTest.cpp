@@ -136,8 +136,8 @@ TEST(Canvas, BadReferenceSizesAreLoadErrorsNamingTheField) {
                   "not -720"},
              Case{R"("referenceHeight": 0.5)", "referenceHeight", "not 0.5"},
              Case{R"("referenceWidth": 2e6)", "referenceWidth", "not 2e+06"},
-             // Past a float the reader refuses it before the canvas sees an infinity.
-             Case{R"("referenceWidth": 1e39)", "referenceWidth", "outside the range of a float"},
+             // Past the default bound the reader refuses it before the canvas sees an infinity.
+             Case{R"("referenceWidth": 1e39)", "referenceWidth", "outside -1000000000..1000000000"},
          }) {
         SCOPED_TRACE(c.fields);
         test::UiFixture f;
