@@ -123,6 +123,10 @@ int main(int argc, char** argv) {
             throw CLI::ValidationError(misplaced, headless
                                                       ? "is for the window driver: drop --headless"
                                                       : "is for headless runs: add --headless");
+        // An empty path would otherwise mean "not given" and the run would write nothing.
+        for (const CLI::Option* out : {telemetry, dump, audioOut})
+            if (out->count() > 0 && out->as<std::string>().empty())
+                BadFlag(out->get_name(), "", "a file path");
         // Counts start at 0 so that each driver can say why 0 does not suit it.
         if (!secondsText.empty()) o.seconds = ParseSeconds("--seconds", secondsText);
         if (!framesText.empty())

@@ -319,5 +319,41 @@ TEST_F(HeadlessTest, DirectoriesAndFifosAreRefusedByName) {
     }
 }
 
+// Every output alike: a FIFO is refused before the run (it would block until a reader came),
+// an empty path is refused rather than read as "not given", and a failing write is exit 2.
+// /dev/null discards and is taken.
+TEST_F(HeadlessTest, OutputsRefuseFifosEmptyPathsAndFailedWrites) {
+    const std::string fifo = Out("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const char* const watch = "--watch Beacon ";
+    for (const char* flag : {"--dump", "--telemetry", "--audio-out"}) {
+        const struct {
+            std::string path;
+            int code;
+            std::vector<std::string> words;
+        } cases[] = {
+            {"'" + fifo + "'", 2, {flag, "out.fifo: is not a regular file (a FIFO)"}},
+            {"''", 2, {flag, "expected a file path"}},
+            {"/dev/full", 2, {"cannot write", "/dev/full"}},
+            {"'" + dir_.string() + "'", 2, {flag, "is a directory"}},
+            {"/dev/null", 0, {}},
+        };
+        for (const auto& c : cases) {
+            const std::string args = std::string("--scene assets/scenes/sample.json ") + watch +
+                                     "--frames 30 " + flag + " " + c.path;
+            SCOPED_TRACE(args);
+            RunResult r = Aloft(args);
+            EXPECT_EQ(r.code, c.code) << r.err;
+            if (c.code == 0) {
+                EXPECT_EQ(r.err, "");
+                continue;
+            }
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            for (const std::string& w : c.words)
+                EXPECT_NE(r.err.find(w), std::string::npos) << r.err;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace aloft

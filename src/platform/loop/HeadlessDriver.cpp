@@ -1,5 +1,7 @@
 #include "platform/loop/HeadlessDriver.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -153,6 +155,23 @@ struct FlightStats {
     Telemetry::Sample last;
 };
 
+// Refuses an output that the run could not write or would wait on: a FIFO blocks the open
+// until a reader comes, perhaps never. A regular file (made if missing) or a character device
+// (/dev/null to discard) is taken; a failing device such as /dev/full fails at the write.
+void CheckOutputPath(const char* flag, const std::string& path) {
+    if (path.empty()) return;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)) return;
+    const char* kind = S_ISDIR(st.st_mode)    ? nullptr
+                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                       : S_ISBLK(st.st_mode)  ? "a block device"
+                                              : "not a regular file";
+    throw UsageError{std::string(flag) + ": " + path +
+                     (kind ? std::string(": is not a regular file (") + kind + ")"
+                           : std::string(": is a directory, not a file"))};
+}
+
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -168,6 +187,9 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
         if (o.fps < 1 || o.fps > 10000) throw UsageError{"--fps must be 1..10000"};
         if (std::string bad = CheckRunLength(o.seconds, o.frames, o.fps); !bad.empty())
             throw UsageError{bad};
+        CheckOutputPath("--telemetry", o.telemetry);
+        CheckOutputPath("--dump", o.dump);
+        CheckOutputPath("--audio-out", o.audioOut);
         long long frames = o.frames >= 0 ? o.frames
                            : o.seconds >= 0
                                ? static_cast<long long>(std::llround(o.seconds * o.fps))
@@ -264,7 +286,13 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
             csv.close();
             if (!csv) throw UsageError{"cannot write '" + o.telemetry + "'"};
         }
-        if (!o.audioOut.empty()) AudioRecorder::Finish();
+        if (!o.audioOut.empty()) {
+            try {
+                AudioRecorder::Finish();
+            } catch (const std::runtime_error& e) {
+                throw UsageError{e.what()};  // a write failure, like the other outputs'
+            }
+        }
         if (!o.dump.empty()) WriteFile(o.dump, DumpScene(engine.scene()).dump(2) + "\n");
 
         Scene& scene = engine.scene();
