@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +13,9 @@
 #include "platform/devices/InputBindings.h"
 #include "platform/devices/ScriptedInput.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/HeadlessDriver.h"
+#include "platform/loop/Telemetry.h"
+#include "platform/scene/AircraftTags.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -49,6 +54,44 @@ void PlayTimeline(std::string_view bytes) {
             (void)script.TakeDueSceneEvents(t);
             input.EndEvents(1.0f / 60.0f);
         }
+    } catch (const LoadError&) {
+    }
+}
+
+void ApplyEvents(std::string_view bytes) {
+    static const InputBindings bindings =
+        InputBindings::FromFile(ALOFT_SOURCE_DIR "/assets/input/bindings.json");
+    constexpr float kFrame = 1.0f / 60.0f;
+    try {
+        ScriptedInput script = ScriptedInput::FromText(bytes, "fuzz-events.json", bindings);
+        CheckSceneEvents(script);
+        Input input;
+        input.SetBindings(bindings);
+        SettingsStore settings = SettingsStore::InMemory();
+        Engine engine(input, settings, 1);
+        engine.LoadScene(ALOFT_SOURCE_DIR "/assets/scenes/default.json");
+        // A value the checks let through must still never make the flight's numbers NaN or
+        // infinite: that is a finding too.
+        auto frame = [&] {
+            engine.Frame(kFrame);
+            if (SceneNode* player = FindPlayerAircraft(engine.scene())) {
+                bool finite = true;
+                (void)Telemetry::CsvRow(Telemetry::Measure(engine.scene(), *player, nullptr),
+                                        &finite);
+                if (!finite) {
+                    std::fprintf(stderr, "ApplyEvents: the flight's telemetry is not finite\n");
+                    std::abort();
+                }
+            }
+        };
+        frame();
+        int applied = 0;
+        for (const ScriptedInput::SceneEvent& e : script.sceneEvents()) {
+            if (++applied > 64) break;
+            ApplySceneEvent(engine.scene(), e);
+            frame();
+        }
+        for (int i = 0; i < 5; ++i) frame();
     } catch (const LoadError&) {
     }
 }

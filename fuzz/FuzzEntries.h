@@ -15,6 +15,10 @@ namespace aloft::fuzz {
 void LoadScene(std::string_view bytes, const std::string& asFile);
 // Parses the bytes as an input timeline against the shipped bindings and plays it.
 void PlayTimeline(std::string_view bytes);
+// Parses the bytes as a timeline and gives its "set" and "call" events to the default scene,
+// checked as a headless run checks them, one a frame in file order whatever their times (at
+// most 64), then flies a few frames more.
+void ApplyEvents(std::string_view bytes);
 // Writes the bytes as a settings file, opens a store on it, reads, writes and deletes a key.
 void OpenSettings(std::string_view bytes);
 

@@ -50,6 +50,15 @@ TEST(RegressionCorpusTest, TimelineParserTakesEveryInputThatEverFailed) {
     }
 }
 
+TEST(RegressionCorpusTest, SceneEventsTakeEveryInputThatEverFailed) {
+    auto files = Inputs("events");
+    EXPECT_FALSE(files.empty());
+    for (const fs::path& f : files) {
+        SCOPED_TRACE(f.string());
+        fuzz::ApplyEvents(Bytes(f));
+    }
+}
+
 TEST(RegressionCorpusTest, SettingsStoreTakesEveryInputThatEverFailed) {
     for (const fs::path& f : Inputs("settings")) {
         SCOPED_TRACE(f.string());

@@ -79,14 +79,14 @@ std::string RoundedDigits(double value, int decimals) {
 
 }  // namespace
 
-// A pattern without placeholders is literal text. Any '%' multiplies by 100 once. NaN and
-// infinities print as "NaN", "Infinity", "-Infinity" in place of the whole pattern.
+// A pattern without placeholders is literal text. Any '%' multiplies by 100 once. A value that
+// is no finite number shows "--" for its digits: a readout with no reading.
 std::string FormatNumber(double value, std::string_view pattern) {
     DigitPattern d = ParsePattern(pattern);
     if (d.begin == std::string_view::npos) return std::string(pattern);
     if (pattern.find('%') != std::string_view::npos) value *= 100.0;
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+    if (!std::isfinite(value))
+        return std::string(pattern.substr(0, d.begin)) + "--" + std::string(pattern.substr(d.end));
 
     std::string digits = RoundedDigits(value, d.maxFrac);
     if (digits.size() < static_cast<size_t>(d.maxFrac) + 1)

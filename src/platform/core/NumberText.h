@@ -12,7 +12,8 @@ namespace aloft {
 // ("0.0#"). Halves are decided on the value printed to 15 significant digits, so 1.005 with
 // "0.00" gives "1.01" although the double is just below 1.005. A negative value that rounds
 // to zero prints without "-". Any '%' multiplies by 100 once. A pattern without placeholders
-// is returned as it is; NaN and infinities give "NaN", "Infinity", "-Infinity" alone.
+// is returned as it is; NaN and infinities (also 1e307 times 100 for "%") show "--" for the digits,
+// the text around them kept ("-- kn"): a readout with no reading.
 std::string FormatNumber(double value, std::string_view pattern);
 
 }  // namespace aloft

@@ -14,6 +14,7 @@
 
 #include "platform/audio/AudioRecorder.h"
 #include "platform/core/LoadError.h"
+#include "platform/core/Log.h"
 #include "platform/devices/Input.h"
 #include "platform/devices/InputBindings.h"
 #include "platform/devices/ScriptedInput.h"
@@ -102,50 +103,6 @@ void CheckCallArity(const OperationInfo& op, const ScriptedInput::SceneEvent& e)
                          : "'" + e.member + "' takes one argument (" + op.argTypeName + ")");
 }
 
-// Applies a timeline's "set" and "call" events to the scene through the reflection layer.
-void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e) {
-    SceneNode* node = scene.FindPath(e.path);
-    if (!node) FailEvent(e, "no object at '" + e.path + "' when the event is due");
-    const TypeInfo& info = EventType(e);
-    Component* target = nullptr;
-    for (const auto& c : node->components())
-        if (!c->destroying() && info.isInstance(c.get())) {
-            target = c.get();
-            break;
-        }
-    if (!target) FailEvent(e, "'" + e.path + "' has no " + e.component);
-    LoadContext ctx(e.file, &scene, &scene.assets());
-    if (e.kind == ScriptedInput::SceneEvent::Kind::Set) {
-        const FieldInfo& field = EventField(info, e);
-        ReadEventValue(e, "/value", ctx, [&] { field.load(info.toOwner(target), e.value, ctx); });
-    } else {
-        const OperationInfo& op = EventOperation(info, e);
-        CheckCallArity(op, e);
-        ReadEventValue(e, "/arg", ctx, [&] { op.call(info.toOwner(target), e.value, ctx); });
-    }
-    ctx.ResolveDeferred();
-}
-
-// Catches a misspelt field or component, or a value that field or operation refuses, before
-// the run rather than minutes into it. What only the scene can tell (the object, references,
-// named assets) is checked when the event is due.
-void CheckSceneEvents(const ScriptedInput& script) {
-    for (const auto& e : script.sceneEvents()) {
-        const TypeInfo& info = EventType(e);
-        LoadContext ctx(e.file, nullptr, nullptr);
-        ctx.checkOnly = true;
-        if (e.kind == ScriptedInput::SceneEvent::Kind::Call) {
-            const OperationInfo& op = EventOperation(info, e);
-            CheckCallArity(op, e);
-            if (op.check && !e.value.is_null())
-                ReadEventValue(e, "/arg", ctx, [&] { op.check(e.value, ctx); });
-            continue;
-        }
-        const FieldInfo& field = EventField(info, e);
-        if (field.check) ReadEventValue(e, "/value", ctx, [&] { field.check(e.value, ctx); });
-    }
-}
-
 struct FlightStats {
     bool any = false;
     Vec3 start;
@@ -180,6 +137,46 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+
+void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e) {
+    SceneNode* node = scene.FindPath(e.path);
+    if (!node) FailEvent(e, "no object at '" + e.path + "' when the event is due");
+    const TypeInfo& info = EventType(e);
+    Component* target = nullptr;
+    for (const auto& c : node->components())
+        if (!c->destroying() && info.isInstance(c.get())) {
+            target = c.get();
+            break;
+        }
+    if (!target) FailEvent(e, "'" + e.path + "' has no " + e.component);
+    LoadContext ctx(e.file, &scene, &scene.assets());
+    if (e.kind == ScriptedInput::SceneEvent::Kind::Set) {
+        const FieldInfo& field = EventField(info, e);
+        ReadEventValue(e, "/value", ctx, [&] { field.load(info.toOwner(target), e.value, ctx); });
+    } else {
+        const OperationInfo& op = EventOperation(info, e);
+        CheckCallArity(op, e);
+        ReadEventValue(e, "/arg", ctx, [&] { op.call(info.toOwner(target), e.value, ctx); });
+    }
+    ctx.ResolveDeferred();
+}
+
+void CheckSceneEvents(const ScriptedInput& script) {
+    for (const auto& e : script.sceneEvents()) {
+        const TypeInfo& info = EventType(e);
+        LoadContext ctx(e.file, nullptr, nullptr);
+        ctx.checkOnly = true;
+        if (e.kind == ScriptedInput::SceneEvent::Kind::Call) {
+            const OperationInfo& op = EventOperation(info, e);
+            CheckCallArity(op, e);
+            if (op.check && !e.value.is_null())
+                ReadEventValue(e, "/arg", ctx, [&] { op.check(e.value, ctx); });
+            continue;
+        }
+        const FieldInfo& field = EventField(info, e);
+        if (field.check) ReadEventValue(e, "/value", ctx, [&] { field.check(e.value, ctx); });
+    }
+}
 
 int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) {
     try {
@@ -259,6 +256,7 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
         const float frameSeconds = 1.0f / static_cast<float>(o.fps);
         auto wallStart = std::chrono::steady_clock::now();
         long long frame = 0;
+        bool warnedNonFinite = false;
         for (; frame < frames && !engine.quitRequested(); ++frame) {
             int reloads = engine.reloadCount();
             engine.Frame(frameSeconds);
@@ -278,7 +276,16 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
             stats.maxSpeed = std::max(stats.maxSpeed, s.velocity.Length());
             stats.last = s;
             stats.any = true;
-            if (csv.is_open()) csv << Telemetry::CsvRow(s) << "\n";
+            if (csv.is_open()) {
+                bool finite = true;
+                csv << Telemetry::CsvRow(s, &finite) << "\n";
+                if (!finite && !warnedNonFinite) {
+                    warnedNonFinite = true;
+                    Log::Warning(Str() << "--telemetry: at " << s.time
+                                       << " s a value is not a finite number: its cell is left "
+                                          "empty (further ones without a word)");
+                }
+            }
         }
         double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

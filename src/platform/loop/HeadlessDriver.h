@@ -4,7 +4,11 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/devices/ScriptedInput.h"
+
 namespace aloft {
+
+class Scene;
 
 // The longest run either driver accepts: 193 days of simulated time at 60 frames a second.
 constexpr long long kMaxRunFrames = 1'000'000'000;
@@ -34,6 +38,14 @@ struct HeadlessOptions {
 // one line per problem to `err`. Returns 0 on success, 2 for bad arguments or files, 1 for a
 // failure while running.
 int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err);
+
+// A timeline's "set" and "call" events, through the reflection layer. The check, before the
+// run, refuses an unknown component, field or operation and any value the field or operation
+// would refuse; applying, when the event is due, refuses what only the scene can tell (no such
+// object, a dangling reference). Both throw LoadError naming the timeline, the event's JSON
+// path and the component's field or operation.
+void CheckSceneEvents(const ScriptedInput& script);
+void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e);
 
 // The default bindings file next to the scene's assets folder, or "" when there is none.
 std::string DefaultBindingsPath(const std::string& sceneFile);

@@ -44,12 +44,20 @@ std::string Telemetry::CsvHeader(const std::vector<std::string>& extra) {
     return header;
 }
 
-std::string Telemetry::CsvRow(const Sample& s) {
+std::string Telemetry::CsvRow(const Sample& s, bool* allFinite) {
     std::string row;
     char buf[32];
+    bool first = true;
+    if (allFinite) *allFinite = true;
     auto add = [&](double v) {
+        if (!first) row += ',';
+        first = false;
+        // No NaN or infinity reaches the file: such a cell is left empty, no value.
+        if (!std::isfinite(v)) {
+            if (allFinite) *allFinite = false;
+            return;
+        }
         std::snprintf(buf, sizeof buf, "%.7g", v);
-        if (!row.empty()) row += ',';
         row += buf;
     };
     add(s.time);

@@ -34,7 +34,8 @@ public:
     // The scene's columns that are not standard ones, for the end of every row.
     static std::vector<std::string> ExtraColumns(const Scene& scene);
     static std::string CsvHeader(const std::vector<std::string>& extra = {});
-    static std::string CsvRow(const Sample& s);
+    // A value that is no finite number leaves its cell empty and clears *allFinite.
+    static std::string CsvRow(const Sample& s, bool* allFinite = nullptr);
 
     // Measures the node now; `previous` gives the fallback velocity.
     static Sample Measure(const Scene& scene, const SceneNode& node, const Sample* previous,

@@ -9,9 +9,8 @@
 namespace aloft::detail {
 
 Json SaveFloat(double v) {
-    // JSON has no NaN or infinity; a dump must still show them.
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    // No NaN or infinity reaches an output: a value that is no number is written as none.
+    if (!std::isfinite(v)) return nullptr;
     return v;
 }
 

@@ -128,6 +128,14 @@ Vec3 SceneNode::lossyScale() const {
     return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
+void SceneNode::RefuseNonFinite(const char* what) {
+    if (warnedNonFinite_) return;
+    warnedNonFinite_ = true;
+    Log::Warning(Str() << "'" << Path() << "': a " << what
+                       << " that is not a finite number was refused; the node keeps its pose "
+                          "(further ones are refused without a word)");
+}
+
 void SceneNode::SetPosition(Vec3 worldPosition) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition);
 }

@@ -62,15 +62,22 @@ public:
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    // A NaN or infinity (a component's arithmetic gone wrong) never reaches the pose: the old
+    // value stays and the node warns, once in its life.
     void SetLocalPosition(Vec3 p) {
+        if (!p.IsFinite()) return RefuseNonFinite("position");
         localPosition_ = p;
         ++poseVersion_;
     }
     void SetLocalRotation(Quat q) {
+        // A zero-length quaternion is no rotation either.
+        const float length2 = Quat::Dot(q, q);
+        if (!(length2 > 1e-12f && length2 < 1e30f)) return RefuseNonFinite("rotation");
         localRotation_ = q.Normalized();
         ++poseVersion_;
     }
     void SetLocalScale(Vec3 s) {
+        if (!s.IsFinite()) return RefuseNonFinite("scale");
         localScale_ = s;
         ++poseVersion_;
     }
@@ -130,6 +137,7 @@ private:
     SceneNode(Scene& scene, std::string name);
     void AttachChild(SceneNode* child, int index);
     void DetachChild(SceneNode* child);
+    void RefuseNonFinite(const char* what);
 
     Scene* scene_;
     const uint64_t* epoch_;  // the scene's hierarchy epoch
@@ -144,6 +152,7 @@ private:
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
     uint64_t poseVersion_ = 0;
+    bool warnedNonFinite_ = false;
     // activeInHierarchy is asked for every component on every hook: cached per hierarchy epoch.
     bool RefreshActiveInHierarchy() const;
     mutable uint64_t activeEpoch_ = 0;

@@ -53,10 +53,11 @@ TEST(NumberTextTest, FormatTable) {
         {"0.##", 2, "2"},
         {"0.0#", 2, "2.0"},
         {"0.0#", 1.236, "1.24"},
-        // Not numbers.
-        {"0.0 kn", nan, "NaN"},
-        {"0", inf, "Infinity"},
-        {"0", -inf, "-Infinity"},
+        // Not numbers: no reading, the text around kept.
+        {"0.0 kn", nan, "-- kn"},
+        {"0", inf, "--"},
+        {"0.0°", -inf, "--°"},
+        {"0%", 1e307, "--%"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, FormatNumber(c.value, c.pattern))

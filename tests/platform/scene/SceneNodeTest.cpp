@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "platform/core/Log.h"
+
 #include "platform/debug/HookRecorder.h"
 #include "platform/scene/Scene.h"
 #include "tests/support/Approx.h"
@@ -36,6 +40,36 @@ TEST(SceneNodeTest, ChildPoseComposesThroughParents) {
     ExpectNear(child.position(), {0, 5, 0});
     child.SetRotation(Quat::Euler(0, 30, 0));
     EXPECT_NEAR(child.eulerAngles().y, 30.0f, 1e-3f);
+}
+
+// A component's arithmetic gone wrong never reaches the pose: the old value stays, and the
+// node says so once however often it is asked.
+TEST(SceneNodeTest, NonFinitePosesAreRefusedWithOneWarning) {
+    test::SceneFixture f;
+    Scene& s = f.NewScene();
+    SceneNode& parent = s.CreateNode("Glider");
+    SceneNode& n = s.CreateNode("Wing");
+    n.SetParent(&parent);
+    n.SetLocalPosition({1, 2, 3});
+    n.SetLocalEulerAngles({0, 90, 0});
+    n.SetLocalScale({2, 2, 2});
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Log::Capture log;
+    n.SetLocalPosition({nan, 0, 0});
+    n.SetPosition({0, inf, 0});
+    n.SetLocalRotation(Quat{nan, 0, 0, 1});
+    n.SetRotation(Quat{0, 0, 0, 0});  // no rotation at all
+    n.SetLocalScale({1, -inf, 1});
+    parent.SetLocalPosition({0, 0, nan});
+    EXPECT_EQ(n.localPosition(), (Vec3{1, 2, 3}));
+    ExpectNear(Vec3{0, 90, 0}, n.localEulerAngles(), 1e-3f);
+    EXPECT_EQ(n.localScale(), (Vec3{2, 2, 2}));
+    EXPECT_EQ(parent.localPosition(), Vec3::Zero());
+    EXPECT_EQ(log.count(), 2) << log.text();  // one for each node
+    EXPECT_TRUE(log.Contains("'Glider/Wing'")) << log.text();
+    n.SetLocalPosition({4, 5, 6});  // finite ones still land
+    EXPECT_EQ(n.position(), (Vec3{4, 5, 6}));
 }
 
 TEST(SceneNodeTest, ReparentingKeepsTheWorldPoseUnlessTold) {
