@@ -133,14 +133,10 @@ void InputManager::InitUI() {
     SettingsStore& settings = scene().settings();
     float s = kDefaultTiltSensitivity;
     if (settings.HasKey(SettingsKeys::tiltSensitivity)) {
-        s = settings.GetFloat(SettingsKeys::tiltSensitivity);
-        // The file may hold any float (hand-edited, an older build): beyond the slider's range a
-        // tilt times the sensitivity could overflow to infinity on the ailerons.
-        const float clamped = std::clamp(s, 0.0f, static_cast<float>(maxSense));
-        if (clamped != s)
-            Log::Warning(Str() << "settings: " << SettingsKeys::tiltSensitivity << " " << s
-                               << " is outside 0.." << maxSense << "; using " << clamped);
-        s = clamped;
+        // Beyond the slider's range a tilt times the sensitivity could overflow to infinity on
+        // the ailerons.
+        s = settings.GetFloatIn(SettingsKeys::tiltSensitivity, 0.0f, static_cast<float>(maxSense),
+                                s);
     } else
         settings.SetFloat(SettingsKeys::tiltSensitivity, s);
     const float p = s / static_cast<float>(maxSense);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -259,6 +260,27 @@ float SettingsStore::GetFloat(const std::string& key, float defaultValue) const 
     if (const float* f = std::get_if<float>(&it->second)) return *f;
     if (const int* i = std::get_if<int>(&it->second)) return static_cast<float>(*i);
     return defaultValue;
+}
+
+namespace {
+template <typename T>
+T ClampStored(const std::string& key, T v, T lo, T hi) {
+    const T clamped = std::clamp(v, lo, hi);
+    if (clamped != v)
+        Log::Warning(Str() << "settings: " << key << " " << v << " is outside " << lo << ".." << hi
+                           << "; using " << clamped);
+    return clamped;
+}
+}  // namespace
+
+float SettingsStore::GetFloatIn(const std::string& key, float lo, float hi,
+                                float defaultValue) const {
+    // Stored floats are finite (the reader and SetFloat refuse others).
+    return ClampStored(key, GetFloat(key, defaultValue), lo, hi);
+}
+
+int SettingsStore::GetIntIn(const std::string& key, int lo, int hi, int defaultValue) const {
+    return ClampStored(key, GetInt(key, defaultValue), lo, hi);
 }
 
 std::string SettingsStore::GetString(const std::string& key,

@@ -51,6 +51,11 @@ public:
     int GetInt(const std::string& key, int defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    // A stored number that reaches a component: read as above, then clamped to lo..hi with one
+    // warning naming the key, the stored value and the range (the file may hold any number,
+    // hand-edited or from an older build). The stored value itself is left as it is.
+    float GetFloatIn(const std::string& key, float lo, float hi, float defaultValue) const;
+    int GetIntIn(const std::string& key, int lo, int hi, int defaultValue) const;
 
     // Each call writes the file at once (creating its directory if needed) and returns whether the
     // write succeeded. A failed write keeps the new value in memory (the next successful write

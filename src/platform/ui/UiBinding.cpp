@@ -1,5 +1,8 @@
 #include "platform/ui/UiBinding.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <cmath>
 
 #include "platform/core/LoadError.h"
@@ -83,6 +86,19 @@ void UiBinding::Invoke(const Component& source, const char* notification, const 
     Component* c = FindOfType(*node, info);
     if (!c) return fault("'" + node->Path() + "' has no " + component);
     Json a = hasArg ? arg : op.argTypeName.empty() ? Json() : ConvertValue(value, op.argTypeName);
+    if (!hasArg && op.hasRange && a.is_number()) {
+        const double v = a.get<double>();
+        const double clamped = std::clamp(v, op.rangeMin, op.rangeMax);
+        if (clamped != v) {
+            if (!warnedClamp)
+                Log::Warning(Str() << source.node().Path() << ": " << source.typeName() << "."
+                                   << notification << " -> " << component << "." << call << ": "
+                                   << v << " is outside " << op.rangeMin << ".." << op.rangeMax
+                                   << "; using " << clamped);
+            warnedClamp = true;
+            a = a.is_number_float() ? Json(clamped) : Json(std::llround(clamped));
+        }
+    }
     Scene& scene = source.scene();
     LoadContext ctx(scene.file(), &scene, &scene.assets());
     try {
@@ -118,6 +134,13 @@ void UiBinding::Load(UiBinding& b, const Json& j, LoadContext& ctx, const std::s
     b.arg = b.hasArg ? j["arg"] : Json();
     if (std::string problem = b.Problem(valueKind); !problem.empty())
         ctx.Fail("UI binding: " + problem);
+    if (b.hasArg) {
+        const OperationInfo* op = ComponentRegistry::Get().Find(b.component)->FindOperation(b.call);
+        if (op->check) {
+            LoadContext::Scope s(ctx, "arg");
+            op->check(b.arg, ctx);
+        }
+    }
     LoadContext::Scope s(ctx, "target");
     const TypeInfo* info = ComponentRegistry::Get().Find(b.component);
     Handle<SceneNode>* target = &b.target;

@@ -16,14 +16,17 @@ class SceneNode;
 //   {"target": "Settings", "component": "SettingsManager", "call": "ChangeWindSpd"}
 //   {"target": "Menu", "component": "GameMan", "call": "SetTimeScale", "arg": 2}
 // Without "arg" an operation that takes an argument gets the control's value, converted to
-// the argument's type (float, double, int rounded to nearest, bool: non-zero is true); one
-// that takes none is called with none. With "arg" it always gets that fixed value.
+// the argument's type (float, double, int rounded to nearest, bool: non-zero is true) and
+// clamped to the operation's range (one warning per binding); one that takes none is called
+// with none. With "arg" it always gets that fixed value, which must lie in that range.
 struct UiBinding {
     Handle<SceneNode> target;
     std::string component;  // component type name on the target
     std::string call;       // operation name
     Json arg;               // fixed argument; null: none
     bool hasArg = false;
+    // A control's value beyond the operation's range was clamped, and said so once.
+    mutable bool warnedClamp = false;
 
     // What is wrong with the binding (type, operation or argument), or "" when it can be
     // called; `valueKind` names the notification's value ("float", "int", "bool") or is

@@ -441,5 +441,35 @@ TEST(SettingsStoreDefaultPathTest, FollowsXdgConfigHomeThenHome) {
     put("HOME", home);
 }
 
+// A stored number on its way to a component is clamped to its range, with one warning that
+// names the key; the store keeps what the file said.
+TEST(SettingsStoreClampTest, StoredNumbersAreClampedToTheirRangeWithOneWarning) {
+    SettingsStore store = SettingsStore::InMemory();
+    ASSERT_TRUE(store.SetFloat("windSpd", 3e38f));
+    ASSERT_TRUE(store.SetFloat("low", -2.5f));
+    ASSERT_TRUE(store.SetFloat("ok", 7.5f));
+    ASSERT_TRUE(store.SetInt("cam", 2147483647));
+    ASSERT_TRUE(store.SetInt("whole", 20));
+    const struct {
+        const char* key;
+        float expected;
+        bool warns;
+    } cases[] = {
+        {"windSpd", 50.0f, true}, {"low", 0.0f, true},      {"ok", 7.5f, false},
+        {"whole", 20.0f, false},  {"missing", 4.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Log::Capture log;
+        EXPECT_EQ(store.GetFloatIn(c.key, 0.0f, 50.0f, 4.0f), c.expected);
+        EXPECT_EQ(log.count(), c.warns ? 1 : 0) << log.text();
+        if (c.warns) EXPECT_TRUE(log.Contains(std::string(c.key) + " ")) << log.text();
+    }
+    Log::Capture log;
+    EXPECT_EQ(store.GetIntIn("cam", 0, 3, 0), 3);
+    EXPECT_TRUE(log.Contains("cam 2147483647 is outside 0..3; using 3")) << log.text();
+    EXPECT_EQ(store.GetFloat("windSpd"), 3e38f);  // the file's value is left alone
+}
+
 }  // namespace
 }  // namespace aloft
