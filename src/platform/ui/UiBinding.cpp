@@ -90,12 +90,12 @@ void UiBinding::Invoke(const Component& source, const char* notification, const 
         const double v = a.get<double>();
         const double clamped = std::clamp(v, op.rangeMin, op.rangeMax);
         if (clamped != v) {
-            if (!warnedClamp)
+            if (!*warnedClamp)
                 Log::Warning(Str() << source.node().Path() << ": " << source.typeName() << "."
                                    << notification << " -> " << component << "." << call << ": "
                                    << v << " is outside " << op.rangeMin << ".." << op.rangeMax
                                    << "; using " << clamped);
-            warnedClamp = true;
+            *warnedClamp = true;
             a = a.is_number_float() ? Json(clamped) : Json(std::llround(clamped));
         }
     }

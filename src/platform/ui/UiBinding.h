@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/core/Json.h"
@@ -25,8 +26,9 @@ struct UiBinding {
     std::string call;       // operation name
     Json arg;               // fixed argument; null: none
     bool hasArg = false;
-    // A control's value beyond the operation's range was clamped, and said so once.
-    mutable bool warnedClamp = false;
+    // A control's value beyond the operation's range was clamped, and said so once; shared by
+    // the copies a notification makes while it calls.
+    std::shared_ptr<bool> warnedClamp = std::make_shared<bool>(false);
 
     // What is wrong with the binding (type, operation or argument), or "" when it can be
     // called; `valueKind` names the notification's value ("float", "int", "bool") or is

@@ -132,6 +132,35 @@ TEST(UiBinding, ARunTimeFaultIsLoggedWithTheControlAndTheRunGoesOn) {
     EXPECT_FLOAT_EQ(f.Get<Slider>("HUD/S").value(), 0.5f);
 }
 
+// A control's value beyond the operation's range is clamped, with one warning for the binding;
+// a fixed argument beyond it is a load error.
+TEST(UiBinding, ValuesBeyondTheOperationsRangeAreClampedWithOneWarning) {
+    test::UiFixture f;
+    f.LoadUi(R"({"name": "S", "components": [{"type": "Slider",
+                 "onValueChanged": [{"target": "Probe", "component": "UiTestProbe", "call": "SetShare"}]}]})",
+             kProbe);
+    auto& probe = f.Get<UiTestProbe>("Probe");
+    Log::Capture log;
+    for (float v : {0.8f, 0.9f, 0.3f}) f.Get<Slider>("HUD/S").SetValue(v);
+    EXPECT_EQ(probe.calls, (Calls{"SetShare(0.5)", "SetShare(0.5)", "SetShare(0.3)"}));
+    EXPECT_EQ(log.count(), 1) << log.text();
+    EXPECT_TRUE(log.Contains("UiTestProbe.SetShare: 0.8 is outside 0..0.5; using 0.5"))
+        << log.text();
+
+    test::UiFixture g;
+    try {
+        g.LoadUi(R"({"name": "B", "components": [{"type": "Button",
+                 "onClick": [{"target": "Probe", "component": "UiTestProbe", "call": "SetShare", "arg": 2}]}]})",
+                 kProbe);
+        ADD_FAILURE() << "loaded";
+    } catch (const LoadError& e) {
+        EXPECT_NE(e.message().find("the argument of SetShare 2 is outside 0..0.5"),
+                  std::string::npos)
+            << e.what();
+        EXPECT_NE(e.jsonPath().find("onClick/0/arg"), std::string::npos) << e.jsonPath();
+    }
+}
+
 TEST(UiBinding, CopiesKeepTheirBindingsButNotTheirListeners) {
     test::UiFixture f;
     f.LoadUi(R"({"name": "S", "components": [{"type": "Slider",

@@ -15,6 +15,10 @@ std::string Call(const char* op, const T& v) {
 }
 }  // namespace
 
+void UiTestProbe::SetShare(float v) {
+    calls.push_back(Call("SetShare", v));
+}
+
 void UiTestProbe::SetFloat(float v) {
     calls.push_back(Call("SetFloat", v));
 }
@@ -34,6 +38,7 @@ void UiTestProbe::Ping() {
 void UiTestProbe::Reflect(Reflection<UiTestProbe>& r) {
     ALOFT_COMPUTED(r, calls);
     ALOFT_OPERATION(r, SetFloat);
+    ALOFT_OPERATION(r, SetShare).Range(0, 0.5);
     ALOFT_OPERATION(r, SetInt);
     ALOFT_OPERATION(r, SetBool);
     ALOFT_OPERATION(r, SetName);

@@ -26,6 +26,7 @@ public:
     std::vector<std::string> calls;
 
     void SetFloat(float v);
+    void SetShare(float v);  // 0..0.5
     void SetInt(int v);
     void SetBool(bool v);
     void SetName(std::string v);
