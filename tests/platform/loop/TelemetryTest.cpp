@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -48,6 +51,28 @@ TEST(Telemetry, ComponentColumnsFillTheStandardOnesAndAppendTheirOwn) {
     sample = Telemetry::Measure(s, watched, nullptr, extra);
     EXPECT_EQ(sample.wind.x, 0.0f);
     EXPECT_EQ(sample.extra, std::vector<float>{0.0f});
+}
+
+// No NaN or infinity reaches the file: such a cell is empty, and the caller is told.
+TEST(TelemetryTest, ValuesThatAreNoNumberLeaveTheirCellEmpty) {
+    Telemetry::Sample sample;
+    sample.time = 1.5;
+    sample.airspeed = 12.0f;
+    bool finite = false;
+    EXPECT_TRUE(Telemetry::CsvRow(sample, &finite).starts_with("1.5,0,0,0,0,0,0,12,"));
+    EXPECT_TRUE(finite);
+    sample.velocity.y = std::numeric_limits<float>::quiet_NaN();
+    sample.airspeed = std::numeric_limits<float>::infinity();
+    sample.wind.z = -std::numeric_limits<float>::infinity();
+    const std::string row = Telemetry::CsvRow(sample, &finite);
+    EXPECT_FALSE(finite);
+    EXPECT_TRUE(row.starts_with("1.5,0,0,0,0,,0,,0,")) << row;
+    EXPECT_TRUE(row.ends_with(",0,0,")) << row;  // wind z, the last cell
+    const std::string header = Telemetry::CsvHeader();
+    EXPECT_EQ(std::count(row.begin(), row.end(), ','),
+              std::count(header.begin(), header.end(), ','));
+    EXPECT_EQ(row.find("nan"), std::string::npos);
+    EXPECT_EQ(row.find("inf"), std::string::npos);
 }
 
 }  // namespace
