@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadBinding{
             R"({"type": "Slider", "onValueChanged": [{"target": "Probe", "component": "UiTestProbe", "call": "Pong"}]})",
             "UiTestProbe has no operation 'Pong' (operations: SetFloat, SetInt, SetBool, SetName, "
-            "Ping)"},
+            "Ping, SetShare)"},
         BadBinding{
             R"({"type": "Slider", "onValueChanged": [{"target": "Probe", "component": "UiTestProbe", "call": "Ping", "arg": 1}]})",
             "'Ping' of UiTestProbe takes no argument"},

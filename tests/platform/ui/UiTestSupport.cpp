@@ -38,11 +38,11 @@ void UiTestProbe::Ping() {
 void UiTestProbe::Reflect(Reflection<UiTestProbe>& r) {
     ALOFT_COMPUTED(r, calls);
     ALOFT_OPERATION(r, SetFloat);
-    ALOFT_OPERATION(r, SetShare).Range(0, 0.5);
     ALOFT_OPERATION(r, SetInt);
     ALOFT_OPERATION(r, SetBool);
     ALOFT_OPERATION(r, SetName);
     ALOFT_OPERATION(r, Ping);
+    ALOFT_OPERATION(r, SetShare).Range(0, 0.5);
 }
 
 ALOFT_COMPONENT(UiTestProbe)
