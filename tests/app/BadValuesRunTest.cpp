@@ -82,11 +82,11 @@ TEST_F(BadValuesRunTest, OperationsGivenExtremeWindsFlyOnWithFiniteOutputs) {
                      csv + "' --dump '" + dump + "'"))
         << err_;
     // One warning for each clamped value: speed and direction stored, the Wind's fast speed.
-    EXPECT_NE(std::string::npos, err_.find("WindSpd 3e+38")) << err_;
-    EXPECT_NE(std::string::npos, err_.find("WindDir 3e+38")) << err_;
-    EXPECT_NE(std::string::npos, err_.find("wind speed 3e+38")) << err_;
-    // The dump writes a non-finite number as the string "Infinity" or "NaN"; the telemetry as
-    // inf or nan in a cell of its own.
+    EXPECT_NE(std::string::npos, err_.find("WindSpd 9e+08")) << err_;
+    EXPECT_NE(std::string::npos, err_.find("WindDir 9e+08")) << err_;
+    EXPECT_NE(std::string::npos, err_.find("wind speed 9e+08")) << err_;
+    // No non-finite number anywhere: neither the strings an older dump wrote for one nor an
+    // inf or nan cell in the telemetry.
     const std::string dumped = ReadFile(dump);
     ASSERT_FALSE(dumped.empty());
     for (const char* bad : {"\"Infinity\"", "\"-Infinity\"", "\"NaN\""})

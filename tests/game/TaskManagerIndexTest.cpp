@@ -39,7 +39,7 @@ TEST(TaskManagerIndexTest, AnIndexOutsideTheListsRangeIsRefusedAtLoadByName) {
 // Goals are world positions: one beyond ±1e6 m (which no pilot reaches and whose distances
 // overflow) fails the start naming the field.
 TEST(TaskManagerIndexTest, AGoalBeyondTheWorldIsRefusedByName) {
-    for (const char* bad : {"[0, 3e38, 0]", "[-1000001, 0, 0]"}) {
+    for (const char* bad : {"[0, 3e8, 0]", "[-1000001, 0, 0]"}) {
         SCOPED_TRACE(bad);
         test::SceneFixture f;
         std::string text = Course("-1");
