@@ -15,9 +15,14 @@
 // four servos, seven effectors, the terrain and the chase camera; the phone HUD is hidden (its
 // layout is the UI's cost, not the aircraft's) and channel 3 held at full. `realtime` as above.
 // Target: >= 500.
+//
+// BM_Glide20FastBodyFarAway: the twenty sailplanes flown 60 s alone and then with a 1000 kg
+// aerofoil box flying level at 200 m/s 5 km away, alternately in each iteration; `ratio` is the
+// cost with the box over the cost without it, within one run. Target: <= 1.3.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -106,6 +111,43 @@ void BM_Glide20Sailplanes(benchmark::State& state) {
     FlyHeadless(state, "glide-20.json", "Sailplane01/Fuselage");
 }
 BENCHMARK(BM_Glide20Sailplanes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A fast aerodynamic body far from everything: 1000 kg, an aerofoil of 4 × 1 m, level at 200 m/s
+// (gravity off, so it keeps its speed), 5 km east.
+constexpr const char* kFastBox = R"({ "name": "FastBox", "position": [5000, 300, 0],
+  "components": [
+    { "type": "RigidBody", "mass": 1000, "useGravity": false, "velocity": [0, 0, 200] },
+    { "type": "BoxCollider", "size": [4, 0.2, 1] },
+    { "type": "MeshRenderer", "mesh": { "box": [4, 0.2, 1] } },
+    { "type": "FluidEffector3" } ] })";
+
+// Seconds of run time to fly `scene` (with kFastBox added when `withBox`) for 60 s at 60 frames
+// a second, the load and teardown left out.
+double FlightSeconds(const char* scene, bool withBox) {
+    Input input;
+    SettingsStore settings = SettingsStore::InMemory();
+    const std::string path = std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/" + scene;
+    Engine engine(input, settings, 1);
+    Json doc = ParseJsonFile(path);
+    if (withBox) doc["objects"].push_back(ParseJsonText(kFastBox, "bench.json"));
+    LoadSceneJson(engine.NewScene(), doc, path);
+    engine.Start();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 60 * 60; ++i) engine.Frame(1.0f / 60);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_Glide20FastBodyFarAway(benchmark::State& state) {
+    double alone = 0.0, with = 0.0;
+    for (auto _ : state) {
+        alone += FlightSeconds("glide-20.json", false);
+        with += FlightSeconds("glide-20.json", true);
+    }
+    state.counters["alone_ms"] = alone * 1e3 / static_cast<double>(state.iterations());
+    state.counters["with_ms"] = with * 1e3 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = with / alone;
+}
+BENCHMARK(BM_Glide20FastBodyFarAway)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_TrainerAirfieldHeadless(benchmark::State& state) {
     FlyHeadless(state, "airfield.json", "Trainer/Fuselage", [](Scene& s) {
