@@ -104,6 +104,60 @@ TEST(FixedJointTest, WeldedBodiesMoveAsOneWithTheirCombinedMassAndInertia) {
     }
 }
 
+// Two 1 kg cubes 2 m apart along x, welded: the first in scene order is the assembly's host,
+// the second a member of it. About y through their middle I = 2 (1/6 + 1 · 1²) = 7/3 kg·m².
+struct EqualPair : test::SceneFixture {
+    Scene* s = nullptr;
+    RigidBody* host = nullptr;
+    RigidBody* member = nullptr;
+    explicit EqualPair(Vec3 gravity) {
+        s = &NewScene();
+        s->sceneSettings().gravity = gravity;
+        host = &Cube("Host", 0.0f);
+        member = &Cube("Member", 2.0f);
+        member->node().AddComponent<FixedJoint>().connectedBody = host;
+    }
+    RigidBody& Cube(const char* name, float x) {
+        SceneNode& n = s->CreateNode(name);
+        n.SetPosition({x, 50, 0});
+        n.AddComponent<BoxCollider>().size = {1, 1, 1};
+        RigidBody& rb = n.AddComponent<RigidBody>();
+        rb.SetAngularDrag(0.0f);
+        return rb;
+    }
+};
+
+// The member's drag (1/s) slows its own half only, as if a wind from ahead held that end: at
+// 10 m/s one 0.02 s step takes 10 · 0.02 / 1.02 = 0.1961 N·s from it, 1 m from the centre of
+// mass. The whole slows by 0.0980 m/s and turns at 0.1961 / (7/3) = 0.0840 rad/s, the
+// draggy end falling behind: the host's centre then moves at 9.9020 + 0.0840, the member's
+// at 9.9020 - 0.0840, as one body of the same two shapes would.
+TEST(FixedJointTest, AWeldedMembersDragTurnsTheAssemblyIntoTheWind) {
+    EqualPair p(Vec3{});
+    p.member->SetDrag(1.0f);
+    for (RigidBody* rb : {p.host, p.member}) rb->SetVelocity({0, 0, 10});
+    p.Start();
+    p.Frames(1, 0.02f);
+    EXPECT_NEAR(9.9860f, p.host->velocity().z, 2e-4f);
+    EXPECT_NEAR(9.8179f, p.member->velocity().z, 2e-4f);
+    EXPECT_NEAR(0.0840f, p.host->angularVelocity().Length(), 2e-4f);
+    p.Frames(50, 0.02f);
+    EXPECT_LT(p.member->node().position().z, p.host->node().position().z - 0.1f);
+}
+
+// Gravity off on either half of an equal pair: the pair falls at g/2, 4.905 m/s after 1 s.
+TEST(FixedJointTest, AWeldedPartWithoutGravityHalvesThePairsFall) {
+    for (bool offOnMember : {true, false}) {
+        SCOPED_TRACE(offOnMember ? "member" : "host");
+        EqualPair p({0, -9.81f, 0});
+        (offOnMember ? p.member : p.host)->SetUseGravity(false);
+        p.Start();
+        p.Frames(50, 0.02f);
+        EXPECT_NEAR(-4.905f, p.host->velocity().y, 1e-3f);
+        EXPECT_NEAR(-4.905f, p.member->velocity().y, 1e-3f);
+    }
+}
+
 TEST(FixedJointTest, ALetGoWeldSplitsTheBodyAndEachPartKeepsItsVelocity) {
     WeldedPair p;
     p.light->SetAngularVelocity({0, 0, 2});

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
@@ -110,6 +111,79 @@ TEST(RigidBodyTest, ForceModes) {
         w.Steps(1);
         EXPECT_NEAR(c.expectedSpeed, rb.velocity().x, 1e-5f) << static_cast<int>(c.mode);
     }
+}
+
+// A 10 g plate, still, in a 10 m/s flow, given one step (0.02 s) of an air force far beyond
+// what it can take: unbounded, the force would change its velocity by 200 m/s.
+TEST(RigidBodyTest, AirForcesCannotReverseTheFlowOrMakeEnergyInOneStep) {
+    struct Case {
+        const char* name;
+        Vec3 wind;      // m/s
+        Vec3 force;     // N, at the centre of mass
+        Vec3 expected;  // m/s after the step
+    };
+    const Case cases[] = {
+        // Drag alone: the plate is carried up to the wind's speed and no further (each point's
+        // change at most its speed through the air: 10 of the 200).
+        {"drag", {0, 0, 10}, {0, 0, 100}, {0, 0, 10}},
+        // Lift with a little drag: scaled so that the work (-0.2 N·s · 10 m/s) pays for the
+        // explicit step's own gain (0.2 · 20 + 0.02 · 2 = 4.04): s = 2 · 0.2 / 4.04 = 0.099,
+        // leaving the speed through the air at 10.
+        {"lift", {0, 0, -10}, {0, 10, -1}, {0, 20 * 0.09901f, -2 * 0.09901f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Space w;
+        RigidBody& plate = w.Body({0, 0, 0}, {1, 0.01f, 1}, 0.01f);
+        w.Start();
+        w.Steps(1);
+        plate.AddFlowForceAtPosition(c.force, plate.worldCenterOfMass(), c.wind);
+        w.Steps(1);
+        const Vec3 before = -c.wind, after = plate.velocity() - c.wind;  // through the air
+        EXPECT_GE(Vec3::Dot(after, before), 0.0f) << "the flow reversed";
+        EXPECT_LE(after.SqrLength(), before.SqrLength() * (1 + 1e-5f)) << "energy from nowhere";
+        ExpectNear(c.expected, plate.velocity(), 2e-3f);
+    }
+}
+
+// Asks nothing of the air: notes, before each later substep, how a watched body moves.
+class SubstepProbe : public FlowSource {
+public:
+    explicit SubstepProbe(const RigidBody& watched) : watched_(&watched) {}
+    bool FlowForceNow(const BodyMotion&, Vec3&, Vec3&) override {
+        velocities.push_back(watched_->velocity());
+        spins.push_back(watched_->angularVelocity());
+        return false;
+    }
+    std::vector<Vec3> velocities, spins;
+
+private:
+    const RigidBody* watched_;
+};
+
+// A kinematic body moved by its node 1 m along x and turned 0.2 rad about y during a step that
+// a 100 m/s body splits into 10 substeps: in every substep it moves a tenth of the way, at
+// 50 m/s and 10 rad/s (not all at once in the first and then standing still).
+TEST(RigidBodyTest, KinematicMotionIsSpreadOverTheSubsteps) {
+    Space w;
+    RigidBody& mover = w.Body({0, 0, 0});
+    mover.SetIsKinematic(true);
+    RigidBody& fast = w.Body({0, 100, 0});
+    fast.SetVelocity({100, 0, 0});
+    w.Start();
+    w.Steps(1);
+    SubstepProbe probe(mover);
+    fast.AddFlowForceAtPosition({}, fast.worldCenterOfMass(), {}, &probe);
+    mover.node().SetPositionAndRotation({1, 0, 0}, Quat::AngleAxis(0.2f * 57.29578f, Vec3::Up()));
+    w.Steps(1);
+    EXPECT_EQ(10, PhysicsWorld::Of(*w.s).lastSubsteps());
+    ASSERT_EQ(9u, probe.velocities.size());  // asked before substeps 2 to 10
+    for (size_t i = 0; i < probe.velocities.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        ExpectNear({50, 0, 0}, probe.velocities[i], 1e-2f);
+        EXPECT_NEAR(10.0f, probe.spins[i].Length(), 1e-2f);
+    }
+    ExpectNear({1, 0, 0}, mover.position(), 1e-5f);
 }
 
 TEST(RigidBodyTest, MovingTheNodeCarriesTheBodyAndKeepsItsVelocity) {
