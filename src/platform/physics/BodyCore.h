@@ -99,6 +99,8 @@ public:
     float appliedMass = -1.0f;
     bool appliedKinematic = false;
     Vec3 appliedGravity{0.0f, 1e30f, 0.0f};
+    // This step's group (index of its first mover in WorldCore's list), -1 when not a mover.
+    int group = -1;
     // Kinematic motion of the current step, spread over its substeps.
     btTransform kinematicFrom, kinematicTo;
 

@@ -63,6 +63,22 @@ int DynamicsWorld::TakeBadVelocityCount() {
     return n;
 }
 
+void DynamicsWorld::BeginPass() {
+    if (inPass_) return;
+    inPass_ = true;
+    allMoving_ = m_nonStaticRigidBodies;
+    m_nonStaticRigidBodies.resize(0);
+    for (int i = 0; i < allMoving_.size(); ++i)
+        if (allMoving_[i]->getActivationState() != DISABLE_SIMULATION)
+            m_nonStaticRigidBodies.push_back(allMoving_[i]);
+}
+
+void DynamicsWorld::EndPass() {
+    if (!inPass_) return;
+    inPass_ = false;
+    m_nonStaticRigidBodies = allMoving_;
+}
+
 void DynamicsWorld::integrateTransforms(btScalar h) {
     struct Slowed {
         btRigidBody* body;

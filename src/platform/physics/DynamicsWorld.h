@@ -23,6 +23,12 @@ public:
     // Velocities found non-finite (and zeroed) since the last call.
     int TakeBadVelocityCount();
 
+    // Bullet's loops over the moving bodies (gravity, prediction, integration, sleep, clearing
+    // forces) go over those not held (DISABLE_SIMULATION) only, until EndPass: a pass of a
+    // few bodies' substeps then costs little for the many that wait.
+    void BeginPass();
+    void EndPass();
+
 protected:
     void integrateTransforms(btScalar timeStep) override;
     void updateActivationState(btScalar timeStep) override;
@@ -32,6 +38,8 @@ private:
     btScalar SweepFraction(btRigidBody& body, btScalar h);
 
     int badVelocities_ = 0;
+    btAlignedObjectArray<btRigidBody*> allMoving_;  // during a pass
+    bool inPass_ = false;
 };
 
 }  // namespace aloft

@@ -60,7 +60,8 @@ public:
     // took away.
     float StaticContactImpulse(const RigidBody& body);
 
-    // Internal substeps used by the last fixed step (1 unless spinning hinges needed more).
+    // The most internal substeps any group of touching bodies took in the last fixed step (1
+    // unless a spinning hinge or a fast body's air forces needed more).
     int lastSubsteps() const;
 
     void OnUiEvents(Scene& scene) override;

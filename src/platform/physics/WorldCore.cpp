@@ -9,6 +9,7 @@
 #include "platform/physics/ColliderCore.h"
 #include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/Joint.h"
+#include "platform/physics/JointFrames.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
 
@@ -24,6 +25,18 @@ RigidBody* NearestLiveBody(const SceneNode& node) {
     return nullptr;
 }
 
+// Pairs with a body held out of this pass are left as they are, contacts and all, until its
+// own pass (Bullet skips a pair only when neither side is active, and kinematic bodies are).
+void NearUnlessHeld(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                    const btDispatcherInfo& info) {
+    auto held = [](const btBroadphaseProxy* p) {
+        return static_cast<const btCollisionObject*>(p->m_clientObject)->getActivationState() ==
+               DISABLE_SIMULATION;
+    };
+    if (held(pair.m_pProxy0) || held(pair.m_pProxy1)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 }  // namespace
 
 WorldCore::WorldCore(Scene& scene)
@@ -35,6 +48,7 @@ WorldCore::WorldCore(Scene& scene)
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                              config_.get())) {
     for (uint32_t& m : masks_) m = 0xffffffffu;
+    dispatcher_->setNearCallback(NearUnlessHeld);
     // Static colliders keep their boxes until we move them (and then update them ourselves).
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(btVector3(0, 0, 0));  // each body gets its own (useGravity)
@@ -429,14 +443,19 @@ float WorldCore::StaticContactImpulse(const btCollisionObject& body) const {
 
 // A hard hit may fall in any substep: what a body's contacts with static objects pushed with
 // is summed over all of them (the manifolds only keep the last substep's impulses).
-void WorldCore::GatherStaticContacts() {
+void WorldCore::GatherStaticContacts(int pass) {
     btDispatcher& dispatcher = *world_->getDispatcher();
+    const bool first = pass == passes_.front();
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
         const btCollisionObject* a = m->getBody0();
         const btCollisionObject* b = m->getBody1();
         const btCollisionObject* moving = a->isStaticObject() ? b : a;
         if (moving->isStaticObject() || !(a->isStaticObject() || b->isStaticObject())) continue;
+        // Each body's contacts count in its own pass (kinematic ones in the first).
+        const int mover = MoverOf(moving);
+        if (mover >= 0 ? need_[static_cast<size_t>(mover)] != pass : !first) continue;
         float sum = 0.0f;
         for (int k = 0; k < m->getNumContacts(); ++k)
             sum += m->getContactPoint(k).getAppliedImpulse();
@@ -444,51 +463,127 @@ void WorldCore::GatherStaticContacts() {
     }
 }
 
+// The mover (a host or a body of its own, dynamic, in the world) that moves a collision object,
+// or -1.
+int WorldCore::MoverOf(const btCollisionObject* object) const {
+    auto* tag = object ? static_cast<const CollisionTag*>(object->getUserPointer()) : nullptr;
+    if (!tag || tag->kind != CollisionTag::Kind::Body || !tag->body || !tag->body->core_) return -1;
+    const BodyCore* core = tag->body->core_.get();
+    if (core->host()) core = core->host();
+    return core->group;
+}
+
+void WorldCore::FormGroups(float dt) {
+    movers_.clear();
+    for (RigidBody* rb : sceneOrder_) rb->core_->group = -1;
+    for (RigidBody* rb : sceneOrder_) {
+        BodyCore& core = *rb->core_;
+        if (core.host() || !core.inWorld || rb->isKinematic()) continue;
+        core.group = static_cast<int>(movers_.size());
+        movers_.push_back(&core);
+    }
+    const size_t n = movers_.size();
+    root_.resize(n);
+    need_.assign(n, 1);
+    for (size_t i = 0; i < n; ++i) root_[i] = static_cast<int>(i);
+    auto find = [&](int i) {
+        while (root_[static_cast<size_t>(i)] != i)
+            i = root_[static_cast<size_t>(i)] =
+                root_[static_cast<size_t>(root_[static_cast<size_t>(i)])];
+        return i;
+    };
+    auto unite = [&](int a, int b) {
+        if (a < 0 || b < 0) return false;
+        a = find(a), b = find(b);
+        if (a == b) return false;
+        root_[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+        return true;
+    };
+    for (size_t i = 0; i < n; ++i)
+        need_[i] = std::max(1, movers_[i]->owner().FlowSubstepsNeeded(dt));
+    // What is jointed together moves together.
+    jointMover_.assign(joints_.size(), -1);
+    for (size_t k = 0; k < joints_.size(); ++k) {
+        Joint& j = *joints_[k];
+        if (!j.made_ || !j.made_->constraint) continue;
+        const int a = MoverOf(&j.made_->constraint->getRigidBodyA());
+        const int b = MoverOf(&j.made_->constraint->getRigidBodyB());
+        unite(a, b);
+        const int m = a >= 0 ? a : b;
+        jointMover_[k] = m;
+        if (m >= 0)
+            need_[static_cast<size_t>(m)] =
+                std::max(need_[static_cast<size_t>(m)], j.SubstepsNeeded(dt));
+    }
+    // So does what touches: bodies whose boxes overlap may collide in this step.
+    const btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i)
+        unite(MoverOf(static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject)),
+              MoverOf(static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject)));
+    auto settle = [&] {
+        for (size_t i = 0; i < n; ++i) {
+            const size_t r = static_cast<size_t>(find(static_cast<int>(i)));
+            need_[r] = std::max(need_[r], need_[i]);
+        }
+        for (size_t i = 0; i < n; ++i)
+            need_[i] = need_[static_cast<size_t>(find(static_cast<int>(i)))];
+    };
+    settle();
+    int fewest = kMaxSubsteps, most = 1;
+    for (int& k : need_)
+        k = std::min(k, kMaxSubsteps), fewest = std::min(fewest, k), most = std::max(most, k);
+    if (n == 0 || fewest == most) return;
+    // The pairs are the broadphase's as the last step left them: a body that substeps sweeps
+    // its box along this step's travel (and more) for anything it may reach before the
+    // broadphase next looks, and takes it along.
+    box_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const btRigidBody& body = movers_[i]->body();
+        btVector3 lo, hi;
+        body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+        const btVector3 travel = body.getLinearVelocity() * dt;
+        const btVector3 slack(kGroupSlack, kGroupSlack, kGroupSlack);
+        btVector3 from = lo, to = hi;
+        from.setMin(lo + travel);
+        to.setMax(hi + travel);
+        box_[i] = {from - slack, to + slack};
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (need_[i] == fewest) continue;
+            for (size_t k = 0; k < n; ++k) {
+                if (need_[k] == need_[i] || !TestAabbAgainstAabb2(box_[i].first, box_[i].second,
+                                                                  box_[k].first, box_[k].second))
+                    continue;
+                merged |= unite(static_cast<int>(i), static_cast<int>(k));
+            }
+        }
+        if (merged) settle();
+    }
+}
+
 void WorldCore::Step(float dt) {
     Flush();
-    int n = 1;
-    for (Joint* j : joints_) n = std::max(n, j->SubstepsNeeded(dt));
-    for (RigidBody* rb : sceneOrder_) n = std::max(n, rb->FlowSubstepsNeeded(dt));
-    n = std::min(n, kMaxSubsteps);
-    lastSubsteps_ = n;
-    const float h = dt / static_cast<float>(n);
+    FormGroups(dt);
+    // Each group of bodies that touch (joints, contacts, overlapping boxes) takes the substeps
+    // it needs; the others wait, held out of Bullet's step, so that one fast body does not put
+    // the whole world on its substeps and no flight depends on a body it never touches.
+    passes_.clear();
+    for (int k : need_) passes_.push_back(k);
+    std::sort(passes_.begin(), passes_.end());
+    passes_.erase(std::unique(passes_.begin(), passes_.end()), passes_.end());
+    if (passes_.empty()) passes_.push_back(1);
+    lastSubsteps_ = passes_.back();
     staticImpulse_.clear();
 
-    for (RigidBody* rb : sceneOrder_) rb->BeginFlowStep(h);
     for (RigidBody* rb : sceneOrder_) {
         BodyCore& core = *rb->core_;
         if (!rb->isKinematic() || !core.inWorld) continue;
         core.kinematicFrom = core.body().getWorldTransform();
         core.kinematicTo = core.TargetFromNode();
     }
-    for (int i = 0; i < n; ++i) {
-        const btScalar t = static_cast<btScalar>(i + 1) / static_cast<btScalar>(n);
-        if (i > 0)
-            for (RigidBody* rb : sceneOrder_) rb->RefreshFlowForces(h);
-        for (RigidBody* rb : sceneOrder_) {
-            BodyCore& core = *rb->core_;
-            if (!core.inWorld) continue;
-            btRigidBody& body = core.body();
-            if (rb->isKinematic()) {
-                // Spread the node's move over the substeps; Bullet reads the velocity from it.
-                const btTransform& a = core.kinematicFrom;
-                const btTransform& b = core.kinematicTo;
-                body.setWorldTransform(i + 1 == n
-                                           ? b
-                                           : btTransform(slerp(a.getRotation(), b.getRotation(), t),
-                                                         lerp(a.getOrigin(), b.getOrigin(), t)));
-                continue;
-            }
-            Vec3 f = rb->pendingForce(), tq = rb->pendingTorque();
-            if (f == Vec3{} && tq == Vec3{}) continue;
-            if (!body.isActive()) body.activate(true);
-            body.applyCentralForce(ToBt(f));
-            body.applyTorque(ToBt(tq));
-        }
-        for (Joint* j : joints_) j->BeforeSubstep(h);
-        world_->stepSimulation(h, 0, h);
-        GatherStaticContacts();
-    }
+    for (int n : passes_) StepPass(dt, n, passes_.size() > 1);
     if (world_->TakeBadVelocityCount() > 0 && !warnedBadVelocity_) {
         Log::Warning(
             "physics: a body's velocity stopped being a number and was zeroed (check the forces "
@@ -510,6 +605,75 @@ void WorldCore::Step(float dt) {
     aabbsStale_ = true;
     for (RigidBody* rb : bodies_) rb->RefreshReadouts();
     ReportTriggers();
+}
+
+void WorldCore::StepPass(float dt, int n, bool split) {
+    const float h = dt / static_cast<float>(n);
+    const bool first = n == passes_.front();
+    auto inPass = [&](int mover) {
+        return mover >= 0 ? need_[static_cast<size_t>(mover)] == n : first;
+    };
+    // The movers of other passes sit this one out: not simulated, and static as Bullet's
+    // islands see them (so its island work is only this pass's); their state is put back.
+    held_.clear();
+    passBodies_.clear();
+    for (RigidBody* rb : sceneOrder_) {
+        BodyCore& core = *rb->core_;
+        if (!core.inWorld || core.host()) continue;
+        if (rb->isKinematic() || inPass(core.group)) {
+            passBodies_.push_back(&core);
+            continue;
+        }
+        if (!split) continue;
+        btRigidBody& body = core.body();
+        held_.push_back({&body, body.getActivationState(), body.getDeactivationTime(),
+                         body.getCollisionFlags()});
+        body.forceActivationState(DISABLE_SIMULATION);
+        body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+    }
+    if (split) world_->BeginPass();
+    for (BodyCore* core : passBodies_) core->owner().BeginFlowStep(h);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            for (BodyCore* core : passBodies_) core->owner().RefreshFlowForces(h);
+        for (BodyCore* c : passBodies_) {
+            BodyCore& core = *c;
+            RigidBody* rb = &core.owner();
+            btRigidBody& body = core.body();
+            if (rb->isKinematic()) {
+                // Spread the node's move over the substeps of every pass; Bullet reads the
+                // velocity from the pose before and after.
+                body.setInterpolationWorldTransform(KinematicPose(core, i, n));
+                body.setWorldTransform(KinematicPose(core, i + 1, n));
+                continue;
+            }
+            Vec3 f = rb->pendingForce(), tq = rb->pendingTorque();
+            if (f == Vec3{} && tq == Vec3{}) continue;
+            if (!body.isActive()) body.activate(true);
+            body.applyCentralForce(ToBt(f));
+            body.applyTorque(ToBt(tq));
+        }
+        for (size_t k = 0; k < joints_.size(); ++k)
+            if (inPass(jointMover_[k])) joints_[k]->BeforeSubstep(h);
+        world_->stepSimulation(h, 0, h);
+        GatherStaticContacts(n);
+    }
+    if (split) world_->EndPass();
+    for (const Held& held : held_) {
+        held.body->setCollisionFlags(held.flags);
+        held.body->forceActivationState(held.state);
+        held.body->setDeactivationTime(held.deactivationTime);
+    }
+}
+
+btTransform WorldCore::KinematicPose(const BodyCore& core, int i, int n) {
+    if (i == 0) return core.kinematicFrom;
+    if (i == n) return core.kinematicTo;
+    const btScalar t = static_cast<btScalar>(i) / static_cast<btScalar>(n);
+    const btTransform& a = core.kinematicFrom;
+    const btTransform& b = core.kinematicTo;
+    return btTransform(slerp(a.getRotation(), b.getRotation(), t),
+                       lerp(a.getOrigin(), b.getOrigin(), t));
 }
 
 void WorldCore::UpdateAabbsIfStale() {

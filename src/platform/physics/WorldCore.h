@@ -24,7 +24,12 @@ class Scene;
 //
 // Substeps: each fixed step runs as n equal Bullet steps of dt / n, driven here (Bullet clears
 // forces after every stepSimulation call, so gathered forces are given again each substep).
-// n is 1 unless a hinge turns a body about an axis away from its centre of mass, where a
+// n is chosen per group of bodies that touch: what is jointed together, and what overlaps in
+// the broadphase (or may within the step: a substepping body's box is swept along its travel).
+// Each group with a different n steps in a pass of its own while the others are held out of
+// Bullet's step (not simulated, and static as its islands see them; put back after), so no body's
+// flight depends on one it never touches. Kinematic bodies move along their path in every pass. A
+// group's n is 1 unless a hinge turns a body about an axis away from its centre of mass, where a
 // velocity-level joint bleeds speed in proportion to the turn per substep: n keeps that turn
 // under 0.03 rad; or unless a body's flow forces (the air's) have a source to ask again and a
 // force point travels more than RigidBody::kFlowSubstepMetres through its medium in the step:
@@ -60,6 +65,7 @@ public:
     BodyCore* EnsureBuilt(RigidBody& body);
     // One fixed step of dt seconds, trigger entries included.
     void Step(float dt);
+    // The most substeps any group took in the last step.
     int lastSubsteps() const { return lastSubsteps_; }
     // Newton-seconds of the body's contacts with static objects over every substep of the
     // last fixed step.
@@ -89,7 +95,14 @@ private:
     void RemoveBody(BodyCore& core);
     void DetachJointsOf(const RigidBody& body);
     void ReportTriggers();
-    void GatherStaticContacts();
+    void GatherStaticContacts(int pass);
+    // Groups the movers (see the class comment) and works out each one's substeps.
+    void FormGroups(float dt);
+    int MoverOf(const btCollisionObject* object) const;
+    // The substeps of the groups that take n, the rest held.
+    void StepPass(float dt, int n, bool split);
+    // A kinematic body's pose i / n of the way through the step.
+    static btTransform KinematicPose(const BodyCore& core, int i, int n);
     bool IsLive(const RigidBody& body) const;
 
     Scene* scene_;
@@ -117,6 +130,23 @@ private:
     bool aabbsStale_ = false;
     bool warnedBadVelocity_ = false;
     int lastSubsteps_ = 1;
+
+    // This step's groups (scratch kept between steps to spare allocations).
+    static constexpr float kGroupSlack = 0.5f;  // metres round a swept box
+    struct Held {
+        btRigidBody* body;
+        int state;
+        float deactivationTime;
+        int flags;
+    };
+    std::vector<BodyCore*> movers_;  // hosts and bodies of their own, dynamic, in the world
+    std::vector<int> root_;          // union-find over movers_
+    std::vector<int> need_;          // substeps of each mover's group
+    std::vector<int> jointMover_;    // per joint: a mover it ties, or -1
+    std::vector<std::pair<btVector3, btVector3>> box_;
+    std::vector<int> passes_;  // the distinct substep counts, fewest first
+    std::vector<Held> held_;
+    std::vector<BodyCore*> passBodies_;  // this pass's movers and every kinematic body
 };
 
 }  // namespace aloft

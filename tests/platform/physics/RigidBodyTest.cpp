@@ -10,6 +10,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/SpringJoint.h"
 #include "tests/support/Approx.h"
 #include "tests/support/SceneFixture.h"
 
@@ -163,13 +164,15 @@ private:
 
 // A kinematic body moved by its node 1 m along x and turned 0.2 rad about y during a step that
 // a 100 m/s body splits into 10 substeps: in every substep it moves a tenth of the way, at
-// 50 m/s and 10 rad/s (not all at once in the first and then standing still).
+// 50 m/s and 10 rad/s (not all at once in the first and then standing still). A body at rest
+// far away steps once, before them, and the kinematic body makes its move in both.
 TEST(RigidBodyTest, KinematicMotionIsSpreadOverTheSubsteps) {
     Space w;
     RigidBody& mover = w.Body({0, 0, 0});
     mover.SetIsKinematic(true);
     RigidBody& fast = w.Body({0, 100, 0});
     fast.SetVelocity({100, 0, 0});
+    w.Body({0, -100, 0});
     w.Start();
     w.Steps(1);
     SubstepProbe probe(mover);
@@ -184,6 +187,48 @@ TEST(RigidBodyTest, KinematicMotionIsSpreadOverTheSubsteps) {
         EXPECT_NEAR(10.0f, probe.spins[i].Length(), 1e-2f);
     }
     ExpectNear({1, 0, 0}, mover.position(), 1e-5f);
+}
+
+// A body at rest takes the substeps of a 100 m/s body (10 in a step) when it is tied to it or
+// may meet it within the step, and none when it is far away: its probe is asked before each
+// later substep that it takes.
+TEST(RigidBodyTest, WhatTouchesAFastBodyTakesItsSubstepsAndNothingElse) {
+    struct Case {
+        const char* name;
+        Vec3 partnerAt;
+        bool tied;
+        size_t asked;  // in the first step
+    };
+    const Case cases[] = {
+        {"tied by a spring", {-3, 0, 0}, true, 9},
+        {"1.5 m ahead, reached within the step", {2.5f, 0, 0}, false, 9},
+        {"100 m away", {0, 100, 0}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Space w;
+        RigidBody& fast = w.Body({0, 0, 0});
+        RigidBody& partner = w.Body(c.partnerAt);
+        if (c.tied) {
+            auto& spring = partner.node().AddComponent<SpringJoint>();
+            spring.connectedBody = &fast;
+            spring.spring = 10000.0f;
+            spring.damper = 100.0f;
+            spring.maxDistance = 3.0f;
+        }
+        w.Start();
+        fast.SetVelocity({100, 0, 0});
+        SubstepProbe fastProbe(fast), partnerProbe(partner);
+        fast.AddFlowForceAtPosition({}, fast.worldCenterOfMass(), {}, &fastProbe);
+        partner.AddFlowForceAtPosition({}, partner.worldCenterOfMass(), {}, &partnerProbe);
+        w.Steps(1);
+        EXPECT_EQ(9u, fastProbe.velocities.size());
+        EXPECT_EQ(c.asked, partnerProbe.velocities.size());
+        w.Steps(5);
+        // Momentum is shared, not bounced off a partner that sat the substeps out as a wall.
+        ExpectNear({100, 0, 0}, fast.velocity() + partner.velocity(), 0.5f);
+        if (c.asked > 0) EXPECT_GT(partner.velocity().x, 20.0f);
+    }
 }
 
 TEST(RigidBodyTest, MovingTheNodeCarriesTheBodyAndKeepsItsVelocity) {
