@@ -18,11 +18,11 @@
 //
 // BM_Glide20FastBodyFarAway: the twenty sailplanes flown 60 s alone and then with a 1000 kg
 // aerofoil box flying level at 200 m/s 5 km away, alternately in each iteration; `ratio` is the
-// cost with the box over the cost without it, within one run. Target: <= 1.3.
+// CPU time with the box over the CPU time without it, within one run. Target: <= 1.3.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -121,8 +121,15 @@ constexpr const char* kFastBox = R"({ "name": "FastBox", "position": [5000, 300,
     { "type": "MeshRenderer", "mesh": { "box": [4, 0.2, 1] } },
     { "type": "FluidEffector3" } ] })";
 
-// Seconds of run time to fly `scene` (with kFastBox added when `withBox`) for 60 s at 60 frames
-// a second, the load and teardown left out.
+// CPU seconds of this thread (a core shared with other work stretches the wall clock, not this).
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// CPU seconds to fly `scene` (with kFastBox added when `withBox`) for 60 s at 60 frames a
+// second, the load and teardown left out.
 double FlightSeconds(const char* scene, bool withBox) {
     Input input;
     SettingsStore settings = SettingsStore::InMemory();
@@ -132,9 +139,9 @@ double FlightSeconds(const char* scene, bool withBox) {
     if (withBox) doc["objects"].push_back(ParseJsonText(kFastBox, "bench.json"));
     LoadSceneJson(engine.NewScene(), doc, path);
     engine.Start();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (int i = 0; i < 60 * 60; ++i) engine.Frame(1.0f / 60);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ThreadSeconds() - start;
 }
 
 void BM_Glide20FastBodyFarAway(benchmark::State& state) {

@@ -69,8 +69,7 @@ void DynamicsWorld::BeginPass() {
     allMoving_ = m_nonStaticRigidBodies;
     m_nonStaticRigidBodies.resize(0);
     for (int i = 0; i < allMoving_.size(); ++i)
-        if (allMoving_[i]->getActivationState() != DISABLE_SIMULATION)
-            m_nonStaticRigidBodies.push_back(allMoving_[i]);
+        if (!allMoving_[i]->isStaticObject()) m_nonStaticRigidBodies.push_back(allMoving_[i]);
 }
 
 void DynamicsWorld::EndPass() {

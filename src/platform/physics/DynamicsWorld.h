@@ -24,7 +24,7 @@ public:
     int TakeBadVelocityCount();
 
     // Bullet's loops over the moving bodies (gravity, prediction, integration, sleep, clearing
-    // forces) go over those not held (DISABLE_SIMULATION) only, until EndPass: a pass of a
+    // forces) go over those not held (flagged static) only, until EndPass: a pass of a
     // few bodies' substeps then costs little for the many that wait.
     void BeginPass();
     void EndPass();

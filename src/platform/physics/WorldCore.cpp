@@ -25,13 +25,15 @@ RigidBody* NearestLiveBody(const SceneNode& node) {
     return nullptr;
 }
 
-// Pairs with a body held out of this pass are left as they are, contacts and all, until its
-// own pass (Bullet skips a pair only when neither side is active, and kinematic bodies are).
+// Pairs with a body held out of this pass (a dynamic body flagged static) are left as they are,
+// contacts and all, until its own pass (Bullet skips a pair only when neither side is active,
+// and kinematic bodies are).
 void NearUnlessHeld(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                     const btDispatcherInfo& info) {
     auto held = [](const btBroadphaseProxy* p) {
-        return static_cast<const btCollisionObject*>(p->m_clientObject)->getActivationState() ==
-               DISABLE_SIMULATION;
+        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        const btRigidBody* body = btRigidBody::upcast(o);
+        return body && o->isStaticObject() && body->getInvMass() > 0;
     };
     if (held(pair.m_pProxy0) || held(pair.m_pProxy1)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
@@ -501,21 +503,35 @@ void WorldCore::FormGroups(float dt) {
     };
     for (size_t i = 0; i < n; ++i)
         need_[i] = std::max(1, movers_[i]->owner().FlowSubstepsNeeded(dt));
-    // What is jointed together moves together.
     jointMover_.assign(joints_.size(), -1);
+    jointPairs_.clear();
     for (size_t k = 0; k < joints_.size(); ++k) {
         Joint& j = *joints_[k];
         if (!j.made_ || !j.made_->constraint) continue;
         const int a = MoverOf(&j.made_->constraint->getRigidBodyA());
         const int b = MoverOf(&j.made_->constraint->getRigidBodyB());
-        unite(a, b);
+        if (a >= 0 && b >= 0) jointPairs_.emplace_back(a, b);
         const int m = a >= 0 ? a : b;
         jointMover_[k] = m;
         if (m >= 0)
             need_[static_cast<size_t>(m)] =
                 std::max(need_[static_cast<size_t>(m)], j.SubstepsNeeded(dt));
     }
-    // So does what touches: bodies whose boxes overlap may collide in this step.
+    int fewest = kMaxSubsteps, most = 1;
+    auto span = [&] {
+        fewest = kMaxSubsteps, most = 1;
+        for (int& k : need_) {
+            k = std::min(k, kMaxSubsteps);
+            fewest = std::min(fewest, k);
+            most = std::max(most, k);
+        }
+        return n > 0 && fewest != most;
+    };
+    // One count for every body (the usual case): the groups make no difference.
+    if (!span()) return;
+    // What is jointed together moves together; so does what touches: bodies whose boxes
+    // overlap may collide in this step.
+    for (auto [a, b] : jointPairs_) unite(a, b);
     const btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i)
         unite(MoverOf(static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject)),
@@ -529,10 +545,7 @@ void WorldCore::FormGroups(float dt) {
             need_[i] = need_[static_cast<size_t>(find(static_cast<int>(i)))];
     };
     settle();
-    int fewest = kMaxSubsteps, most = 1;
-    for (int& k : need_)
-        k = std::min(k, kMaxSubsteps), fewest = std::min(fewest, k), most = std::max(most, k);
-    if (n == 0 || fewest == most) return;
+    if (!span()) return;
     // The pairs are the broadphase's as the last step left them: a body that substeps sweeps
     // its box along this step's travel (and more) for anything it may reach before the
     // broadphase next looks, and takes it along.
@@ -570,9 +583,9 @@ void WorldCore::Step(float dt) {
     // it needs; the others wait, held out of Bullet's step, so that one fast body does not put
     // the whole world on its substeps and no flight depends on a body it never touches.
     passes_.clear();
-    for (int k : need_) passes_.push_back(k);
+    for (int k : need_)
+        if (std::find(passes_.begin(), passes_.end(), k) == passes_.end()) passes_.push_back(k);
     std::sort(passes_.begin(), passes_.end());
-    passes_.erase(std::unique(passes_.begin(), passes_.end()), passes_.end());
     if (passes_.empty()) passes_.push_back(1);
     lastSubsteps_ = passes_.back();
     staticImpulse_.clear();
@@ -613,8 +626,9 @@ void WorldCore::StepPass(float dt, int n, bool split) {
     auto inPass = [&](int mover) {
         return mover >= 0 ? need_[static_cast<size_t>(mover)] == n : first;
     };
-    // The movers of other passes sit this one out: not simulated, and static as Bullet's
-    // islands see them (so its island work is only this pass's); their state is put back.
+    // The movers of other passes sit this one out, asleep and flagged static: Bullet's islands,
+    // solver, contact lists and sleep checks then pass them by (and a kinematic contact cannot
+    // wake them). Their state and flags are put back after.
     held_.clear();
     passBodies_.clear();
     for (RigidBody* rb : sceneOrder_) {
@@ -628,7 +642,7 @@ void WorldCore::StepPass(float dt, int n, bool split) {
         btRigidBody& body = core.body();
         held_.push_back({&body, body.getActivationState(), body.getDeactivationTime(),
                          body.getCollisionFlags()});
-        body.forceActivationState(DISABLE_SIMULATION);
+        body.forceActivationState(ISLAND_SLEEPING);
         body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
     }
     if (split) world_->BeginPass();

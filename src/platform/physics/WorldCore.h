@@ -27,7 +27,8 @@ class Scene;
 // n is chosen per group of bodies that touch: what is jointed together, and what overlaps in
 // the broadphase (or may within the step: a substepping body's box is swept along its travel).
 // Each group with a different n steps in a pass of its own while the others are held out of
-// Bullet's step (not simulated, and static as its islands see them; put back after), so no body's
+// Bullet's step (asleep and flagged static, so its islands, contacts and loops pass them by;
+// put back after), so no body's
 // flight depends on one it never touches. Kinematic bodies move along their path in every pass. A
 // group's n is 1 unless a hinge turns a body about an axis away from its centre of mass, where a
 // velocity-level joint bleeds speed in proportion to the turn per substep: n keeps that turn
@@ -143,6 +144,7 @@ private:
     std::vector<int> root_;          // union-find over movers_
     std::vector<int> need_;          // substeps of each mover's group
     std::vector<int> jointMover_;    // per joint: a mover it ties, or -1
+    std::vector<std::pair<int, int>> jointPairs_;  // movers tied to each other
     std::vector<std::pair<btVector3, btVector3>> box_;
     std::vector<int> passes_;  // the distinct substep counts, fewest first
     std::vector<Held> held_;
