@@ -31,14 +31,29 @@ struct Flight {
     float boxSpeed = 0.0f;
 };
 
-// `scene` flown `seconds` at 60 frames a second, with or without the fast box, each watched
-// node measured every frame as the headless telemetry does.
+// A crate riding a kinematic turntable (30°/s), on level ground.
+constexpr const char* kTurntable = R"({
+  "settings": { "fixedStep": 0.02, "gravity": [0, -9.81, 0] },
+  "objects": [
+    { "name": "Ground", "components": [ { "type": "PlaneCollider" } ] },
+    { "name": "Table", "position": [0, 0.25, 0],
+      "components": [ { "type": "RigidBody", "isKinematic": true },
+                      { "type": "BoxCollider", "size": [6, 0.5, 6] },
+                      { "type": "Spinner", "degreesPerSecond": 30 } ] },
+    { "name": "Crate", "position": [2, 0.75, 0],
+      "components": [ { "type": "RigidBody", "mass": 2 },
+                      { "type": "BoxCollider", "size": [0.5, 0.5, 0.5] } ] } ] })";
+
+// `scene` (a file in assets/scenes, or kTurntable for "turntable") flown `seconds` at 60 frames
+// a second, with or without the fast box, each watched node measured every frame as the
+// headless telemetry does.
 Flight Fly(const char* scene, const std::vector<std::string>& watched, bool withBox, int seconds) {
     test::SceneFixture f;
+    const bool inline_ = std::string(scene) == "turntable";
     const std::string path = std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/" + scene;
-    Json doc = ParseJsonFile(path);
+    Json doc = inline_ ? ParseJsonText(kTurntable, "turntable.json") : ParseJsonFile(path);
     if (withBox) doc["objects"].push_back(ParseJsonText(kFastBox, "box.json"));
-    LoadSceneJson(f.NewScene(), doc, path);
+    LoadSceneJson(f.NewScene(), doc, inline_ ? "turntable.json" : path);
     f.Start();
     Scene& s = f.scene();
     Flight run;
@@ -68,7 +83,8 @@ bool Same(Vec3 a, Vec3 b) {
 
 // A body's flight depends only on what touches it and the air it flies in: a fast body 5 km
 // away (which takes 16 substeps a step of its own) changes no other aircraft's telemetry by
-// a single bit, whether gliding or rolling on its wheels and climbing.
+// a single bit, whether gliding or rolling on its wheels and climbing, nor a crate carried
+// round by a kinematic turntable (which moves in the box's substeps too).
 TEST(FarBodyTest, AFastBodyFarAwayLeavesEveryOtherFlightBitForBit) {
     struct Case {
         const char* scene;
@@ -79,7 +95,8 @@ TEST(FarBodyTest, AFastBodyFarAwayLeavesEveryOtherFlightBitForBit) {
         sailplanes.push_back((i < 10 ? "Sailplane0" : "Sailplane") + std::to_string(i) +
                              "/Fuselage");
     const Case cases[] = {{"glide-20.json", sailplanes},
-                          {"range.json", {"Aircraft/Trainer/Fuselage"}}};
+                          {"range.json", {"Aircraft/Trainer/Fuselage"}},
+                          {"turntable", {"Crate"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         const Flight alone = Fly(c.scene, c.watched, false, 60);
