@@ -456,8 +456,10 @@ void WorldCore::GatherStaticContacts(int pass) {
         const btCollisionObject* moving = a->isStaticObject() ? b : a;
         if (moving->isStaticObject() || !(a->isStaticObject() || b->isStaticObject())) continue;
         // Each body's contacts count in its own pass (kinematic ones in the first).
-        const int mover = MoverOf(moving);
-        if (mover >= 0 ? need_[static_cast<size_t>(mover)] != pass : !first) continue;
+        if (passes_.size() > 1) {
+            const int mover = MoverOf(moving);
+            if (mover >= 0 ? need_[static_cast<size_t>(mover)] != pass : !first) continue;
+        }
         float sum = 0.0f;
         for (int k = 0; k < m->getNumContacts(); ++k)
             sum += m->getContactPoint(k).getAppliedImpulse();
@@ -477,16 +479,29 @@ int WorldCore::MoverOf(const btCollisionObject* object) const {
 
 void WorldCore::FormGroups(float dt) {
     movers_.clear();
-    for (RigidBody* rb : sceneOrder_) rb->core_->group = -1;
+    need_.clear();
+    int fewest = kMaxSubsteps, most = 1;
     for (RigidBody* rb : sceneOrder_) {
         BodyCore& core = *rb->core_;
+        core.group = -1;
         if (core.host() || !core.inWorld || rb->isKinematic()) continue;
         core.group = static_cast<int>(movers_.size());
         movers_.push_back(&core);
+        const int k = std::clamp(rb->FlowSubstepsNeeded(dt), 1, kMaxSubsteps);
+        need_.push_back(k);
+        fewest = std::min(fewest, k), most = std::max(most, k);
     }
+    jointNeed_.resize(joints_.size());
+    int jointMost = 1;
+    for (size_t k = 0; k < joints_.size(); ++k) {
+        jointNeed_[k] = std::clamp(joints_[k]->SubstepsNeeded(dt), 1, kMaxSubsteps);
+        jointMost = std::max(jointMost, jointNeed_[k]);
+    }
+    // One count for every body (the usual case): the groups make no difference.
     const size_t n = movers_.size();
+    if (n == 0 || (fewest == most && jointMost <= most)) return;
+
     root_.resize(n);
-    need_.assign(n, 1);
     for (size_t i = 0; i < n; ++i) root_[i] = static_cast<int>(i);
     auto find = [&](int i) {
         while (root_[static_cast<size_t>(i)] != i)
@@ -501,8 +516,6 @@ void WorldCore::FormGroups(float dt) {
         root_[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
         return true;
     };
-    for (size_t i = 0; i < n; ++i)
-        need_[i] = std::max(1, movers_[i]->owner().FlowSubstepsNeeded(dt));
     jointMover_.assign(joints_.size(), -1);
     jointPairs_.clear();
     for (size_t k = 0; k < joints_.size(); ++k) {
@@ -514,28 +527,13 @@ void WorldCore::FormGroups(float dt) {
         const int m = a >= 0 ? a : b;
         jointMover_[k] = m;
         if (m >= 0)
-            need_[static_cast<size_t>(m)] =
-                std::max(need_[static_cast<size_t>(m)], j.SubstepsNeeded(dt));
+            need_[static_cast<size_t>(m)] = std::max(need_[static_cast<size_t>(m)], jointNeed_[k]);
     }
-    int fewest = kMaxSubsteps, most = 1;
     auto span = [&] {
         fewest = kMaxSubsteps, most = 1;
-        for (int& k : need_) {
-            k = std::min(k, kMaxSubsteps);
-            fewest = std::min(fewest, k);
-            most = std::max(most, k);
-        }
-        return n > 0 && fewest != most;
+        for (int k : need_) fewest = std::min(fewest, k), most = std::max(most, k);
+        return fewest != most;
     };
-    // One count for every body (the usual case): the groups make no difference.
-    if (!span()) return;
-    // What is jointed together moves together; so does what touches: bodies whose boxes
-    // overlap may collide in this step.
-    for (auto [a, b] : jointPairs_) unite(a, b);
-    const btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i)
-        unite(MoverOf(static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject)),
-              MoverOf(static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject)));
     auto settle = [&] {
         for (size_t i = 0; i < n; ++i) {
             const size_t r = static_cast<size_t>(find(static_cast<int>(i)));
@@ -544,6 +542,15 @@ void WorldCore::FormGroups(float dt) {
         for (size_t i = 0; i < n; ++i)
             need_[i] = need_[static_cast<size_t>(find(static_cast<int>(i)))];
     };
+    // What is jointed together moves together (an aircraft with a spinning wheel is usually
+    // all there is); so does what touches: bodies whose boxes overlap may collide in this step.
+    for (auto [a, b] : jointPairs_) unite(a, b);
+    settle();
+    if (!span()) return;
+    const btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i)
+        unite(MoverOf(static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject)),
+              MoverOf(static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject)));
     settle();
     if (!span()) return;
     // The pairs are the broadphase's as the last step left them: a body that substeps sweeps
@@ -668,7 +675,7 @@ void WorldCore::StepPass(float dt, int n, bool split) {
             body.applyTorque(ToBt(tq));
         }
         for (size_t k = 0; k < joints_.size(); ++k)
-            if (inPass(jointMover_[k])) joints_[k]->BeforeSubstep(h);
+            if (!split || inPass(jointMover_[k])) joints_[k]->BeforeSubstep(h);
         world_->stepSimulation(h, 0, h);
         GatherStaticContacts(n);
     }

@@ -143,7 +143,8 @@ private:
     std::vector<BodyCore*> movers_;  // hosts and bodies of their own, dynamic, in the world
     std::vector<int> root_;          // union-find over movers_
     std::vector<int> need_;          // substeps of each mover's group
-    std::vector<int> jointMover_;    // per joint: a mover it ties, or -1
+    std::vector<int> jointNeed_;     // per joint: the substeps it wants
+    std::vector<int> jointMover_;    // per joint: a mover it ties, or -1 (when split)
     std::vector<std::pair<int, int>> jointPairs_;  // movers tied to each other
     std::vector<std::pair<btVector3, btVector3>> box_;
     std::vector<int> passes_;  // the distinct substep counts, fewest first
