@@ -28,14 +28,14 @@ class Scene;
 // the broadphase (or may within the step: a substepping body's box is swept along its travel).
 // Each group with a different n steps in a pass of its own while the others are held out of
 // Bullet's step (asleep and flagged static, so its islands, contacts and loops pass them by;
-// put back after), so no body's
-// flight depends on one it never touches. Kinematic bodies move along their path in every pass. A
-// group's n is 1 unless a hinge turns a body about an axis away from its centre of mass, where a
-// velocity-level joint bleeds speed in proportion to the turn per substep: n keeps that turn
-// under 0.03 rad; or unless a body's flow forces (the air's) have a source to ask again and a
-// force point travels more than RigidBody::kFlowSubstepMetres through its medium in the step:
-// those are worked out again for each substep (at most 16 in all). Stiff hinge springs, spring
-// joints (implicit forces) and fixed joints (40 solver iterations) all hold at one substep.
+// put back after), so no body's flight depends on one it never touches. Kinematic bodies move
+// along their path in every pass. A group's n is 1 unless a hinge turns a body about an axis
+// away from its centre of mass, where a velocity-level joint bleeds speed in proportion to the
+// turn per substep: n keeps that turn under 0.03 rad; or unless a body's flow forces (the
+// air's) have a source to ask again and a force point travels more than
+// RigidBody::kFlowSubstepMetres through its medium in the step: those are worked out again for
+// each substep (at most 16 in all). Stiff hinge springs, spring joints (implicit forces) and
+// fixed joints (40 solver iterations) all hold at one substep.
 class WorldCore {
 public:
     static constexpr int kMaxSubsteps = 16;
