@@ -227,7 +227,9 @@ TEST(RigidBodyTest, WhatTouchesAFastBodyTakesItsSubstepsAndNothingElse) {
         w.Steps(5);
         // Momentum is shared, not bounced off a partner that sat the substeps out as a wall.
         ExpectNear({100, 0, 0}, fast.velocity() + partner.velocity(), 0.5f);
-        if (c.asked > 0) EXPECT_GT(partner.velocity().x, 20.0f);
+        if (c.asked > 0) {
+            EXPECT_GT(partner.velocity().x, 20.0f);
+        }
     }
 }
 
