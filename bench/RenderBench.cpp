@@ -80,9 +80,10 @@ RectTransform& UiRect(Scene& s, SceneNode& parent, const char* name, Vec2 anchor
                       Vec2 size) {
     SceneNode& n = s.CreateNode(name, &parent);
     auto& r = n.AddComponent<RectTransform>();
-    r.anchorMin = r.anchorMax = anchor;
-    r.anchoredPosition = at;
-    r.sizeDelta = size;
+    r.SetAnchorMin(anchor);
+    r.SetAnchorMax(anchor);
+    r.SetAnchoredPosition(at);
+    r.SetSizeDelta(size);
     return r;
 }
 
@@ -218,7 +219,7 @@ void BuildSampleScene(Scene& s) {
     face.fillOrigin = 0;
     face.SetFillAmount(0.75f);
     auto& needle = UiRect(s, dial.node(), "Needle", {0.5f, 0.5f}, {0, 0}, {4, 60});
-    needle.pivot = {0.5f, 0};
+    needle.SetPivot({0.5f, 0});
     needle.node().SetLocalEulerAngles({0, 0, -35});
     needle.node().AddComponent<Image>().color = {1, 0.85f, 0.2f, 1};
     Label(s, canvas, "Hint", {0.5f, 0}, {0, 30}, {400, 30}, "Thermal 200 m ahead \xE2\x86\x91", 20,

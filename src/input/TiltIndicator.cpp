@@ -37,7 +37,7 @@ void TiltIndicator::onLateFrame() {
         const float y = std::clamp(-pilot->GetChannel(2), -1.0f, 1.0f);
         const Vec2 travel = (area->rectSize() - d->rectSize()) * 0.5f;
         const Vec2 at{x * travel.x, y * travel.y};
-        if (d->anchoredPosition != at) d->anchoredPosition = at;
+        d->SetAnchoredPosition(at);  // a change only when it moved
     }
     if (Text* t = readout.get()) {
         // The attitude whose accelerometer reads g: upright is (0, -1, 0).

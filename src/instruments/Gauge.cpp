@@ -89,14 +89,14 @@ void Gauge::BuildFace() {
         const Vec2 u{std::sin(rad), std::cos(rad)};
         const bool big = j % marksPerBigMark == 0;
         image.color = big ? markColor_Big : markColor_Small;
-        rect.sizeDelta = big ? markSize_Big : markSize_Small;
+        rect.SetSizeDelta(big ? markSize_Big : markSize_Small);
         if (big) {
             SceneNode& num = scene().CreateNode("valueNum_" + std::to_string(label), parent);
             RectTransform& numRect = num.AddComponent<RectTransform>();
-            numRect.anchoredPosition = u * (radius * valueNumbersRadCoeff);
+            numRect.SetAnchoredPosition(u * (radius * valueNumbersRadCoeff));
             // Room for a few digits at the label's size; the text is centred on its point.
-            numRect.sizeDelta = {static_cast<float>(valueNumbersFontSize) * 4.0f,
-                                 static_cast<float>(valueNumbersFontSize) * 1.5f};
+            numRect.SetSizeDelta({static_cast<float>(valueNumbersFontSize) * 4.0f,
+                                  static_cast<float>(valueNumbersFontSize) * 1.5f});
             Text& text = num.AddComponent<Text>();
             text.raycastTarget = false;
             const float shown =
@@ -110,7 +110,7 @@ void Gauge::BuildFace() {
             ++label;
         }
         // The mark's outer end touches the radius; its long axis points at the centre.
-        rect.anchoredPosition = u * (radius - 0.5f * rect.sizeDelta.y);
+        rect.SetAnchoredPosition(u * (radius - 0.5f * rect.sizeDelta().y));
         mark.SetLocalEulerAngles({0.0f, 0.0f, -theta});
         theta += spdPerDeg * unitsPerMark;
     }

@@ -167,7 +167,7 @@ TEST(DefaultScene, TheTiltViewShowsTheTiltAndCalibrateSaysItTookIt) {
     auto& readout = f.Get<Text>("HUD/TiltView/Readout");
     auto& hint = f.Get<Text>("HUD/TiltPanel/CalibrateHint");
     const std::string hintText = hint.text;
-    EXPECT_EQ(dot.anchoredPosition, Vec2(0, 0));
+    EXPECT_EQ(dot.anchoredPosition(), Vec2(0, 0));
     EXPECT_EQ(readout.text, "roll 0\u00b0  pitch 0\u00b0");
 
     // Rolled 15 degrees right and tipped 15 degrees back (nose up): the dot goes right and down.
@@ -175,16 +175,16 @@ TEST(DefaultScene, TheTiltViewShowsTheTiltAndCalibrateSaysItTookIt) {
     f.input.SetAcceleration(
         {std::sin(r), -std::cos(r) * std::cos(-r), -std::cos(r) * std::sin(-r)});
     f.Frames(1);
-    EXPECT_GT(dot.anchoredPosition.x, 5.0f);
-    EXPECT_LT(dot.anchoredPosition.y, -5.0f);
+    EXPECT_GT(dot.anchoredPosition().x, 5.0f);
+    EXPECT_LT(dot.anchoredPosition().y, -5.0f);
     EXPECT_EQ(readout.text, "roll 15\u00b0  pitch -15\u00b0");
 
     // Calibrate: this tilt is level now, and the HUD says so for a moment.
     f.Click(f.BoxOf("HUD/TiltPanel/Calibrate").Centre());
     f.Frames(1);
     EXPECT_EQ(hint.text, "Level set");
-    EXPECT_NEAR(dot.anchoredPosition.x, 0.0f, 1e-3f);
-    EXPECT_NEAR(dot.anchoredPosition.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(dot.anchoredPosition().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(dot.anchoredPosition().y, 0.0f, 1e-3f);
     f.Frames(150);
     EXPECT_EQ(hint.text, hintText);
 }

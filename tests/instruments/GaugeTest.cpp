@@ -55,7 +55,7 @@ struct Dial {
     float NeedleDeg() { return test::Wrap180(f.Node("HUD/Dial/Needle").localEulerAngles().z); }
     // The direction a mark or label sits in, clockwise from straight up.
     float BearingDeg(const std::string& name) {
-        const Vec2 at = Face(name)->GetComponent<RectTransform>()->anchoredPosition;
+        const Vec2 at = Face(name)->GetComponent<RectTransform>()->anchoredPosition();
         return std::atan2(at.x, at.y) * kDegPerRad;
     }
 };
@@ -74,16 +74,16 @@ TEST(GaugeTest, TheDefaultFaceHas41MarksOver240DegreesAnd11LabelsFrom0To200) {
     // Every fourth mark from the first is big: outer end on radius 90, long axis radial.
     SceneNode& big = *d.Face("mark_4");
     SceneNode& small = *d.Face("mark_5");
-    EXPECT_EQ(big.GetComponent<RectTransform>()->sizeDelta, Vec2(4, 16));
+    EXPECT_EQ(big.GetComponent<RectTransform>()->sizeDelta(), Vec2(4, 16));
     EXPECT_EQ(big.GetComponent<Image>()->color.r, 1.0f);
-    EXPECT_EQ(small.GetComponent<RectTransform>()->sizeDelta, Vec2(2, 8));
+    EXPECT_EQ(small.GetComponent<RectTransform>()->sizeDelta(), Vec2(2, 8));
     EXPECT_EQ(small.GetComponent<Image>()->color.b, 1.0f);
-    EXPECT_NEAR(big.GetComponent<RectTransform>()->anchoredPosition.Length(), 90 - 8, 1e-3);
-    EXPECT_NEAR(small.GetComponent<RectTransform>()->anchoredPosition.Length(), 90 - 4, 1e-3);
+    EXPECT_NEAR(big.GetComponent<RectTransform>()->anchoredPosition().Length(), 90 - 8, 1e-3);
+    EXPECT_NEAR(small.GetComponent<RectTransform>()->anchoredPosition().Length(), 90 - 4, 1e-3);
     EXPECT_NEAR(test::Wrap180(big.localEulerAngles().z), -(-120 + 24), 1e-3);
     EXPECT_FALSE(big.GetComponent<Image>()->raycastTarget);
     // Labels at 0.75 of the marks' radius, in line with their big mark.
-    EXPECT_NEAR(d.Face("valueNum_1")->GetComponent<RectTransform>()->anchoredPosition.Length(),
+    EXPECT_NEAR(d.Face("valueNum_1")->GetComponent<RectTransform>()->anchoredPosition().Length(),
                 67.5, 1e-3);
     EXPECT_NEAR(d.BearingDeg("valueNum_1"), d.BearingDeg("mark_4"), 1e-3);
 }

@@ -141,7 +141,7 @@ void Scene::FlushDestroyed() {
         pendingNodeDestroy_.clear();
         for (auto& h : nodes)
             if (SceneNode* n = h.get()) DestroyNow(*n);
-        orderDirty_ = true;
+        MarkStructureChanged();  // caches may hold pointers to what just went
     }
 }
 

@@ -144,6 +144,9 @@ public:
     };
     // onLoad for a sub-tree just built at run time (active nodes only).
     void LoadSubtree(SceneNode& node);
+    // Grows whenever activity, enabled flags, parents, components or nodes change (objects
+    // destroyed included): a cache of anything derived from the tree holds while it stays.
+    uint64_t hierarchyEpoch() const { return hierarchyEpoch_; }
 
 private:
     void CheckRoomFor(int count) const;
@@ -155,7 +158,6 @@ private:
     }
     void MarkActivityChanged() { ++hierarchyEpoch_; }
     void NoteLoaded() { ++loads_; }
-    uint64_t hierarchyEpoch() const { return hierarchyEpoch_; }
     void DestroyNow(SceneNode& node);
     SceneNode& NewNode(std::string name, SceneNode* parent);
     void RemoveRoot(SceneNode* node);

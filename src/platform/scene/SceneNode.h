@@ -66,6 +66,7 @@ public:
     // value stays and the node warns, once in its life.
     void SetLocalPosition(Vec3 p) {
         if (!p.IsFinite()) return RefuseNonFinite("position");
+        if (positionWatch_ && p != localPosition_) ++*positionWatch_;
         localPosition_ = p;
         ++poseVersion_;
     }
@@ -111,6 +112,10 @@ public:
     // Grows on every change of this node's local pose; lets the physics notice a body's
     // node being moved by code.
     uint64_t poseVersion() const { return poseVersion_; }
+    // A watched node counts every change of its local position in `*counter` (null: none).
+    // A UI rectangle keeps its layout until something it reads changes, code moving its node
+    // included; the counter must outlive the watch.
+    void WatchPosition(uint64_t* counter) { positionWatch_ = counter; }
 
     // Components, in the order they were added.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -153,6 +158,7 @@ private:
     Vec3 localScale_ = Vec3::One();
     uint64_t poseVersion_ = 0;
     bool warnedNonFinite_ = false;
+    uint64_t* positionWatch_ = nullptr;
     // activeInHierarchy is asked for every component on every hook: cached per hierarchy epoch.
     bool RefreshActiveInHierarchy() const;
     mutable uint64_t activeEpoch_ = 0;

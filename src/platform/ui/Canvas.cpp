@@ -57,9 +57,13 @@ Vec2 Canvas::screenSize() {
 }
 
 bool Canvas::isRootCanvas() const {
+    const uint64_t epoch = scene().hierarchyEpoch();
+    if (rootEpoch_ == epoch) return isRoot_;
+    rootEpoch_ = epoch;
+    isRoot_ = true;
     for (const SceneNode* n = node().parent(); n; n = n->parent())
-        if (n->GetComponent<Canvas>()) return false;
-    return true;
+        if (n->GetComponent<Canvas>()) isRoot_ = false;
+    return isRoot_;
 }
 
 bool Canvas::startsLayer() const {
@@ -104,6 +108,10 @@ void Canvas::ApplyPose() {
     if (n.rotation() != Quat::Identity()) n.SetRotation(Quat::Identity());
     Vec3 centre{screen.x * 0.5f, screen.y * 0.5f, 0.0f};
     if (n.position() != centre) n.SetPosition(centre);
+    laidPoseVersion_ = n.poseVersion();
+    laidScreen_ = screen;
+    laidScale_ = scaleFactor;
+    laidReference_ = {referenceWidth, referenceHeight};
 }
 
 std::vector<Graphic*> Canvas::DrawOrder(const Scene& scene) {
@@ -119,6 +127,31 @@ std::vector<Graphic*> Canvas::DrawOrder(const Scene& scene) {
 
 void Canvas::LayoutAll(const Scene& scene) {
     for (RectTransform* r : scene.FindComponents<RectTransform>()) r->Layout();
+}
+
+void Canvas::FrameLayout::Run(const Scene& scene) {
+    const uint64_t epoch = scene.hierarchyEpoch();
+    if (treeEpoch_ != epoch) {
+        treeEpoch_ = epoch;
+        laidAt_ = 0;
+        roots_.clear();
+        loose_.clear();
+        for (RectTransform* r : scene.FindComponents<RectTransform>()) {
+            Canvas* root = r->layoutRoot();
+            if (!root)
+                loose_.push_back(r);
+            else if (std::find(roots_.begin(), roots_.end(), root) == roots_.end())
+                roots_.push_back(root);
+        }
+    }
+    for (Canvas* c : roots_)
+        if (!c->LayoutInputsCurrent()) laidAt_ = 0;
+    if (laidAt_ == RectTransform::layoutGeneration()) {
+        for (RectTransform* r : loose_) r->Layout();
+        return;
+    }
+    LayoutAll(scene);
+    laidAt_ = RectTransform::layoutGeneration();
 }
 
 void Canvas::Reflect(Reflection<Canvas>& r) {

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Vec2.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/SceneNode.h"
 
 namespace aloft {
 
 template <typename T>
 class Reflection;
 class Graphic;
+class RectTransform;
 class Scene;
 
 // The root of a screen-space UI layer; every node below it is UI.
@@ -57,6 +60,12 @@ public:
     float effectiveScaleFactor() const;
     // A root canvas puts its node where the screen is (only writes what changed).
     void ApplyPose();
+    // False when the screen size, the scale fields or this node's pose changed since the
+    // last ApplyPose: everything laid out in it is then out of date.
+    bool LayoutInputsCurrent() const {
+        return laidPoseVersion_ == node().poseVersion() && laidScreen_ == screenSize() &&
+               laidScale_ == scaleFactor && laidReference_ == Vec2{referenceWidth, referenceHeight};
+    }
 
     void onLoad() override;
 
@@ -67,8 +76,29 @@ public:
     // Brings the node pose of every rectangle up to date (they are otherwise laid out when
     // asked), so that dumps and non-UI readers see current positions.
     static void LayoutAll(const Scene& scene);
+    // The same at the end of a frame, kept from frame to frame: a frame in which nothing that
+    // the layout reads changed costs a few comparisons per canvas.
+    class FrameLayout {
+    public:
+        void Run(const Scene& scene);
+
+    private:
+        uint64_t treeEpoch_ = 0;
+        uint64_t laidAt_ = 0;         // RectTransform::layoutGeneration() after the last full pass
+        std::vector<Canvas*> roots_;  // of the active rectangles, this tree epoch
+        std::vector<RectTransform*> loose_;  // active rectangles under no canvas
+    };
 
     static void Reflect(Reflection<Canvas>& r);
+
+private:
+    // What the last ApplyPose worked from.
+    uint64_t laidPoseVersion_ = ~uint64_t{0};
+    Vec2 laidScreen_;
+    float laidScale_ = 0.0f;
+    Vec2 laidReference_;
+    mutable uint64_t rootEpoch_ = 0;  // isRootCanvas, as of this tree epoch
+    mutable bool isRoot_ = false;
 };
 
 }  // namespace aloft

@@ -19,11 +19,11 @@ namespace {
 RectTransform& AddRect(SceneNode& n, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 sizeDelta,
                        Vec2 anchoredPosition = {}) {
     auto& r = n.AddComponent<RectTransform>();
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.pivot = pivot;
-    r.sizeDelta = sizeDelta;
-    r.anchoredPosition = anchoredPosition;
+    r.SetAnchorMin(anchorMin);
+    r.SetAnchorMax(anchorMax);
+    r.SetPivot(pivot);
+    r.SetSizeDelta(sizeDelta);
+    r.SetAnchoredPosition(anchoredPosition);
     return r;
 }
 
@@ -160,7 +160,8 @@ void Dropdown::SelectOption(int index) {
 
 void Dropdown::ScrollTo(float scrollbarValue) {
     if (RectTransform* content = content_.get())
-        content->anchoredPosition.y = (1.0f - scrollbarValue) * overflow_;
+        content->SetAnchoredPosition(
+            {content->anchoredPosition().x, (1.0f - scrollbarValue) * overflow_});
 }
 
 void Dropdown::Reflect(Reflection<Dropdown>& r) {

@@ -6,6 +6,7 @@
 #include "platform/core/Angles.h"
 #include "platform/core/Limits.h"
 #include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneNode.h"
 #include "platform/ui/Canvas.h"
 
@@ -21,21 +22,67 @@ bool Between(float v, float a, float b) {
 
 }  // namespace
 
-Canvas* RectTransform::DrivingCanvas() const {
-    Canvas* c = node().GetComponent<Canvas>();
-    return c && c->isRootCanvas() ? c : nullptr;
+uint64_t RectTransform::generation_ = 1;  // 0 is "never laid out"
+
+RectTransform::~RectTransform() {
+    // The node may stay and move without a rectangle.
+    if (watched_) watched_->WatchPosition(nullptr);
+}
+
+void RectTransform::RefreshTree() {
+    const uint64_t epoch = scene().hierarchyEpoch();
+    if (treeEpoch_ == epoch) return;
+    treeEpoch_ = epoch;
+    Canvas* own = node().GetComponent<Canvas>();
+    drivingCanvas_ = own && own->isRootCanvas() ? own : nullptr;
+    parentRect_ = nullptr;
+    parentCanvas_ = nullptr;
+    root_ = drivingCanvas_;
+    if (SceneNode* parent = node().parent()) {
+        parentRect_ = parent->GetComponent<RectTransform>();
+        if (!parentRect_)
+            if (Canvas* c = parent->GetComponent<Canvas>(); c && c->isRootCanvas())
+                parentCanvas_ = c;
+        if (!root_)
+            for (const SceneNode* n = parent; n; n = n->parent())
+                if (Canvas* c = n->GetComponent<Canvas>(); c && c->isRootCanvas()) {
+                    root_ = c;
+                    break;
+                }
+    }
+    // A rectangle the canvas drives is the screen: its node is the canvas's to place.
+    watched_ = drivingCanvas_ ? nullptr : &node();
+    node().WatchPosition(watched_ ? &generation_ : nullptr);
+}
+
+Canvas* RectTransform::layoutRoot() {
+    RefreshTree();
+    return root_;
+}
+
+// Without a root canvas there is nothing to say when the inputs last changed: laid out each time.
+bool RectTransform::UpToDate() {
+    RefreshTree();
+    if (!root_) return false;
+    if (!root_->LayoutInputsCurrent()) InvalidateAll();
+    return validAt_ == generation_;
+}
+
+void RectTransform::PlaceNode(Vec3 local) {
+    // The layout's own move is not a change of its inputs.
+    node().WatchPosition(nullptr);
+    node().SetLocalPosition(local);
+    node().WatchPosition(&generation_);
 }
 
 RectTransform::ParentRect RectTransform::FindParentRect() {
-    SceneNode* parent = node().parent();
-    if (!parent) return {};
-    if (auto* r = parent->GetComponent<RectTransform>()) {
+    if (RectTransform* r = parentRect_) {
         // Laid out once: asking rectMin() would lay the parent's chain out again, and every
         // level of depth would double the work.
         r->Layout();
         return {true, r->size_, r->LaidOutMin()};
     }
-    if (auto* c = parent->GetComponent<Canvas>(); c && c->isRootCanvas()) {
+    if (Canvas* c = parentCanvas_) {
         c->ApplyPose();
         Vec2 s = c->size();
         return {true, s, s * -0.5f};
@@ -44,28 +91,31 @@ RectTransform::ParentRect RectTransform::FindParentRect() {
 }
 
 void RectTransform::Layout() {
-    if (Canvas* c = DrivingCanvas()) {
+    if (UpToDate()) return;
+    if (Canvas* c = drivingCanvas_) {
         c->ApplyPose();
         size_ = c->size();
         laidOut_ = false;
+        validAt_ = generation_;
         return;
     }
     ParentRect parent = FindParentRect();
+    validAt_ = generation_;
     if (!parent.exists) {
-        size_ = sizeDelta;
+        size_ = sizeDelta_;
         laidOut_ = false;
         return;
     }
-    Vec2 span = anchorMax - anchorMin;
-    size_ = Vec2::Scale(parent.size, span) + sizeDelta;
-    Vec2 anchorPoint = parent.min + Vec2::Scale(parent.size, anchorMin + Vec2::Scale(span, pivot));
+    Vec2 span = anchorMax_ - anchorMin_;
+    size_ = Vec2::Scale(parent.size, span) + sizeDelta_;
+    Vec2 anchorPoint =
+        parent.min + Vec2::Scale(parent.size, anchorMin_ + Vec2::Scale(span, pivot_));
     Vec3 local = node().localPosition();
     // Someone moved the node since the last layout: keep it where they put it.
     if (laidOut_ && (local.x != laidOutAt_.x || local.y != laidOutAt_.y))
-        anchoredPosition = Vec2{local.x, local.y} - anchorPoint;
-    Vec2 wanted = anchorPoint + anchoredPosition;
-    if (wanted.x != local.x || wanted.y != local.y)
-        node().SetLocalPosition({wanted.x, wanted.y, local.z});
+        anchoredPosition_ = Vec2{local.x, local.y} - anchorPoint;
+    Vec2 wanted = anchorPoint + anchoredPosition_;
+    if (wanted.x != local.x || wanted.y != local.y) PlaceNode({wanted.x, wanted.y, local.z});
     laidOutAt_ = wanted;
     laidOut_ = true;
 }
@@ -81,7 +131,7 @@ Vec2 RectTransform::rectMin() {
 }
 
 Vec2 RectTransform::LaidOutMin() const {
-    Vec2 p = DrivingCanvas() ? kCentre : pivot;
+    Vec2 p = drivingCanvas_ ? kCentre : pivot_;
     return -Vec2::Scale(p, size_);
 }
 
@@ -136,16 +186,18 @@ bool RectTransform::Contains(Vec2 screenPoint) {
 
 void RectTransform::SetWorldPosition(Vec2 screenPoint) {
     Layout();
-    node().SetPosition({screenPoint.x, screenPoint.y, node().position().z});
+    const Vec3 at = node().position();
+    if (at.x == screenPoint.x && at.y == screenPoint.y) return;  // held still, as a stick at rest
+    node().SetPosition({screenPoint.x, screenPoint.y, at.z});
     Layout();
 }
 
 void RectTransform::Reflect(Reflection<RectTransform>& r) {
-    ALOFT_FIELD(r, anchorMin).Range(-kMaxCoordinate, kMaxCoordinate);
-    ALOFT_FIELD(r, anchorMax).Range(-kMaxCoordinate, kMaxCoordinate);
-    ALOFT_FIELD(r, anchoredPosition).Range(-kMaxCoordinate, kMaxCoordinate);
-    ALOFT_FIELD(r, sizeDelta).Range(-kMaxCoordinate, kMaxCoordinate);
-    ALOFT_FIELD(r, pivot).Range(-kMaxCoordinate, kMaxCoordinate);
+    ALOFT_PROPERTY(r, anchorMin, SetAnchorMin).Range(-kMaxCoordinate, kMaxCoordinate);
+    ALOFT_PROPERTY(r, anchorMax, SetAnchorMax).Range(-kMaxCoordinate, kMaxCoordinate);
+    ALOFT_PROPERTY(r, anchoredPosition, SetAnchoredPosition).Range(-kMaxCoordinate, kMaxCoordinate);
+    ALOFT_PROPERTY(r, sizeDelta, SetSizeDelta).Range(-kMaxCoordinate, kMaxCoordinate);
+    ALOFT_PROPERTY(r, pivot, SetPivot).Range(-kMaxCoordinate, kMaxCoordinate);
     ALOFT_STATE(r, size);
     ALOFT_STATE(r, laidOutAt);
     ALOFT_STATE(r, laidOut);

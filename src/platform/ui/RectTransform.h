@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "platform/core/Vec2.h"
+#include "platform/core/Vec3.h"
 #include "platform/scene/Component.h"
 
 namespace aloft {
@@ -10,6 +12,7 @@ namespace aloft {
 template <typename T>
 class Reflection;
 class Canvas;
+class SceneNode;
 
 // The rectangle of a UI node, laid out in its parent's rectangle.
 //
@@ -26,17 +29,38 @@ class Canvas;
 // root canvas's node is driven by the canvas (the screen; its own fields are ignored).
 //
 // Layout is computed when asked (every getter below lays out this node and its ancestors
-// first), so it always follows the current fields and never lags a frame. Code that moves a
-// UI node directly (SceneNode::SetPosition) is honoured: the next layout takes the new
-// position into anchoredPosition. Before its first layout (a node just loaded, made or copied)
+// first), so it always follows the current fields and never lags a frame; the canvases are also
+// laid out at the end of every frame. A layout is kept until something it reads changes: the
+// fields below (set through their setters, from code, a scene file or a timeline), the node's
+// position moved by code, the screen size, the root canvas's scale fields or pose, or the tree
+// (activity, enabled flags, parents, components, objects made or destroyed); a frame in which
+// none of that changed costs no layout. Code that moves a UI node directly
+// (SceneNode::SetPosition) is honoured: the next layout takes the new position into
+// anchoredPosition. Before its first layout (a node just loaded, made or copied)
 // anchoredPosition wins, so place a fresh copy with SetWorldPosition or anchoredPosition.
 class RectTransform : public Component {
 public:
-    Vec2 anchorMin{0.5f, 0.5f};  // 0..1 of the parent rectangle
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 anchoredPosition{0.0f, 0.0f};  // pivot's offset from the anchor point, parent units
-    Vec2 sizeDelta{100.0f, 100.0f};     // size beyond the anchors' span, own units
-    Vec2 pivot{0.5f, 0.5f};             // 0..1 of this rectangle: the point it turns about
+    Vec2 anchorMin() const { return anchorMin_; }  // 0..1 of the parent rectangle
+    Vec2 anchorMax() const { return anchorMax_; }
+    Vec2 anchoredPosition() const {
+        return anchoredPosition_;
+    }                                              // pivot's offset from the
+                                                   // anchor point, parent units
+    Vec2 sizeDelta() const { return sizeDelta_; }  // size beyond the anchors' span, own units
+    Vec2 pivot() const { return pivot_; }  // 0..1 of this rectangle: the point it turns about
+    void SetAnchorMin(Vec2 v) { Set(anchorMin_, v); }
+    void SetAnchorMax(Vec2 v) { Set(anchorMax_, v); }
+    void SetAnchoredPosition(Vec2 v) { Set(anchoredPosition_, v); }
+    void SetSizeDelta(Vec2 v) { Set(sizeDelta_, v); }
+    void SetPivot(Vec2 v) { Set(pivot_, v); }
+
+    // Grows whenever any rectangle's layout may have changed; a layout made at one value holds
+    // while it stays. Process-wide (main thread), so it only ever grows.
+    static uint64_t layoutGeneration() { return generation_; }
+    // Every layout is to be worked out again (a canvas's screen, scale or pose changed).
+    static void InvalidateAll() { ++generation_; }
+    // The root canvas this rectangle is laid out in (its own when it drives it), or null.
+    Canvas* layoutRoot();
 
     // Lays out this node and its ancestors (writes only what changed).
     void Layout();
@@ -62,6 +86,8 @@ public:
 
     static void Reflect(Reflection<RectTransform>& r);
 
+    ~RectTransform() override;
+
 private:
     struct ParentRect {
         bool exists = false;
@@ -70,11 +96,35 @@ private:
     };
     ParentRect FindParentRect();
     Vec2 LaidOutMin() const;  // rectMin() as of the last layout
-    Canvas* DrivingCanvas() const;
+    void Set(Vec2& field, Vec2 v) {
+        if (field == v) return;
+        field = v;
+        InvalidateAll();
+    }
+    bool UpToDate();
+    void RefreshTree();  // the cached neighbours below, for this tree epoch
+    void PlaceNode(Vec3 local);
+
+    Vec2 anchorMin_{0.5f, 0.5f};
+    Vec2 anchorMax_{0.5f, 0.5f};
+    Vec2 anchoredPosition_{0.0f, 0.0f};
+    Vec2 sizeDelta_{100.0f, 100.0f};
+    Vec2 pivot_{0.5f, 0.5f};
 
     Vec2 size_{100.0f, 100.0f};  // as of the last layout
     Vec2 laidOutAt_;             // local x, y that layout last wrote
     bool laidOut_ = false;
+
+    static uint64_t generation_;
+    uint64_t validAt_ = 0;  // the generation of the last layout
+    // Found once per tree epoch: the parent's rectangle, the parent's canvas when it is a root,
+    // the root canvas on this node (this rectangle is then the screen), and the root above.
+    uint64_t treeEpoch_ = 0;
+    RectTransform* parentRect_ = nullptr;
+    Canvas* parentCanvas_ = nullptr;
+    Canvas* drivingCanvas_ = nullptr;
+    Canvas* root_ = nullptr;
+    SceneNode* watched_ = nullptr;  // the node whose moves count, while watched
 };
 
 }  // namespace aloft

@@ -41,8 +41,11 @@ void Scrollbar::UpdateVisuals() {
     if (!handle) return;
     float start = value() * (1.0f - size_);
     float lo = IsReversed(direction) ? 1.0f - start - size_ : start;
-    Along(handle->anchorMin, AxisOf(direction)) = lo;
-    Along(handle->anchorMax, AxisOf(direction)) = lo + size_;
+    Vec2 min = handle->anchorMin(), max = handle->anchorMax();
+    Along(min, AxisOf(direction)) = lo;
+    Along(max, AxisOf(direction)) = lo + size_;
+    handle->SetAnchorMin(min);
+    handle->SetAnchorMax(max);
 }
 
 void Scrollbar::onLoad() {

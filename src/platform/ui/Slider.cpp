@@ -49,14 +49,16 @@ void Slider::SetNormalizedValue(float t) {
 void Slider::UpdateVisuals() {
     float t = normalizedValue();
     float at = IsReversed(direction) ? 1.0f - t : t;
-    if (RectTransform* fill = fillRect.get()) {
-        Along(fill->anchorMin, AxisOf(direction)) = IsReversed(direction) ? at : 0.0f;
-        Along(fill->anchorMax, AxisOf(direction)) = IsReversed(direction) ? 1.0f : at;
-    }
-    if (RectTransform* handle = handleRect.get()) {
-        Along(handle->anchorMin, AxisOf(direction)) = at;
-        Along(handle->anchorMax, AxisOf(direction)) = at;
-    }
+    auto place = [&](RectTransform* r, float from, float to) {
+        if (!r) return;
+        Vec2 min = r->anchorMin(), max = r->anchorMax();
+        Along(min, AxisOf(direction)) = from;
+        Along(max, AxisOf(direction)) = to;
+        r->SetAnchorMin(min);
+        r->SetAnchorMax(max);
+    };
+    place(fillRect.get(), IsReversed(direction) ? at : 0.0f, IsReversed(direction) ? 1.0f : at);
+    place(handleRect.get(), at, at);
 }
 
 void Slider::onLoad() {

@@ -156,7 +156,7 @@ void UiEventSystem::OnUiEvents(Scene& scene) {
 }
 
 void UiEventSystem::OnFrameEnd(Scene& scene) {
-    Canvas::LayoutAll(scene);
+    layout_.Run(scene);
 }
 
 }  // namespace aloft

@@ -5,6 +5,7 @@
 #include "platform/core/Vec2.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/SceneService.h"
+#include "platform/ui/Canvas.h"
 
 namespace aloft {
 
@@ -59,6 +60,7 @@ private:
     void ReadMouse(Scene& scene);
 
     std::vector<Pointer> pointers_;
+    Canvas::FrameLayout layout_;
 };
 
 }  // namespace aloft

@@ -132,11 +132,11 @@ TEST(RectTransform, LayoutFollowsFieldsAndScreenSizeWhenAsked) {
                  "pivot": [0.5, 1], "sizeDelta": [0, 40]}]})");
     auto& bar = f.Get<RectTransform>("HUD/Bar");
     ExpectCorners(bar.worldCorners(), {0, 680}, {1280, 720}, "before");
-    bar.anchoredPosition = {0, -10};
+    bar.SetAnchoredPosition({0, -10});
     Canvas::SetScreenSize(800, 600);
     ExpectCorners(bar.worldCorners(), {0, 550}, {800, 590}, "after");
     // Node poses are brought up to date at the end of each frame, for dumps.
-    bar.anchoredPosition = {0, -20};
+    bar.SetAnchoredPosition({0, -20});
     f.Frames(1);
     EXPECT_NEAR(f.Node("HUD/Bar").position().y, 580.0f, 1e-3f);
 }
@@ -149,10 +149,10 @@ TEST(RectTransform, CodeThatMovesTheNodeIsKeptByTheNextLayout) {
     EXPECT_NEAR(stick.worldPosition().y, 360.0f, 1e-4f);
     f.Node("HUD/Stick").SetPosition({640, 400, 0});
     EXPECT_NEAR(stick.worldPosition().y, 400.0f, 1e-4f);
-    EXPECT_NEAR(stick.anchoredPosition.y, 40.0f, 1e-4f);
+    EXPECT_NEAR(stick.anchoredPosition().y, 40.0f, 1e-4f);
     stick.SetWorldPosition({600, 300});
-    EXPECT_NEAR(stick.anchoredPosition.x, -40.0f, 1e-4f);
-    EXPECT_NEAR(stick.anchoredPosition.y, -60.0f, 1e-4f);
+    EXPECT_NEAR(stick.anchoredPosition().x, -40.0f, 1e-4f);
+    EXPECT_NEAR(stick.anchoredPosition().y, -60.0f, 1e-4f);
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ TEST(Scrollbar, OneShowsTheHandleAtTheTopAndADragCentresItOnThePointer) {
     f.LoadUi(kBar);
     Scrollbar& bar = f.Get<Scrollbar>("HUD/Bar");
     auto& handle = f.Get<RectTransform>("HUD/Bar/Handle");
-    EXPECT_FLOAT_EQ(handle.anchorMin.y, 0.75f);
-    EXPECT_FLOAT_EQ(handle.anchorMax.y, 1.0f);
-    EXPECT_FLOAT_EQ(handle.anchorMin.x, 0.0f);  // the cross axis is the author's
+    EXPECT_FLOAT_EQ(handle.anchorMin().y, 0.75f);
+    EXPECT_FLOAT_EQ(handle.anchorMax().y, 1.0f);
+    EXPECT_FLOAT_EQ(handle.anchorMin().x, 0.0f);  // the cross axis is the author's
     EXPECT_NEAR(handle.worldCorners()[1].y, 460.0f, 1e-3f);
 
     f.PointerDown(
@@ -46,8 +46,8 @@ TEST(Scrollbar, OneShowsTheHandleAtTheTopAndADragCentresItOnThePointer) {
     EXPECT_NEAR(bar.value(), 1.0f / 6.0f, 1e-5f);
     f.PointerMove({640, 270});  // below where the handle can go
     EXPECT_FLOAT_EQ(bar.value(), 0.0f);
-    EXPECT_FLOAT_EQ(handle.anchorMin.y, 0.0f);
-    EXPECT_FLOAT_EQ(handle.anchorMax.y, 0.25f);
+    EXPECT_FLOAT_EQ(handle.anchorMin().y, 0.0f);
+    EXPECT_FLOAT_EQ(handle.anchorMax().y, 0.25f);
 }
 
 }  // namespace

@@ -85,18 +85,18 @@ TEST(Slider, FillAndHandleFollowTheValueAlongTheDirection) {
     auto& fill = f.Get<RectTransform>("HUD/S/Fill");
     auto& handle = f.Get<RectTransform>("HUD/S/Area/Handle");
     s.SetValue(-0.5f);  // a quarter of the way
-    EXPECT_FLOAT_EQ(fill.anchorMin.x, 0.0f);
-    EXPECT_FLOAT_EQ(fill.anchorMax.x, 0.25f);
-    EXPECT_FLOAT_EQ(handle.anchorMin.x, 0.25f);
-    EXPECT_FLOAT_EQ(handle.anchorMax.x, 0.25f);
+    EXPECT_FLOAT_EQ(fill.anchorMin().x, 0.0f);
+    EXPECT_FLOAT_EQ(fill.anchorMax().x, 0.25f);
+    EXPECT_FLOAT_EQ(handle.anchorMin().x, 0.25f);
+    EXPECT_FLOAT_EQ(handle.anchorMax().x, 0.25f);
     EXPECT_NEAR(handle.worldPosition().x, 590.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(fill.anchorMax.y, 1.0f);  // the cross axis is the author's
+    EXPECT_FLOAT_EQ(fill.anchorMax().y, 1.0f);  // the cross axis is the author's
 
     s.direction = Slider::Direction::RightToLeft;
     s.UpdateVisuals();
-    EXPECT_FLOAT_EQ(fill.anchorMin.x, 0.75f);
-    EXPECT_FLOAT_EQ(fill.anchorMax.x, 1.0f);
-    EXPECT_FLOAT_EQ(handle.anchorMin.x, 0.75f);
+    EXPECT_FLOAT_EQ(fill.anchorMin().x, 0.75f);
+    EXPECT_FLOAT_EQ(fill.anchorMax().x, 1.0f);
+    EXPECT_FLOAT_EQ(handle.anchorMin().x, 0.75f);
 }
 
 TEST(Slider, APointerDragSetsTheValueWhereItLiesAndNotifiesEachChange) {

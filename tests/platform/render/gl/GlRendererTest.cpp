@@ -122,9 +122,11 @@ TEST_F(GlRendererTest, DrawsSkyGroundBoxAndText) {
     canvas.AddComponent<Canvas>();
     SceneNode& label = scene->CreateNode("Label", &canvas);
     auto& rect = label.AddComponent<RectTransform>();
-    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 1};
-    rect.anchoredPosition = {10, -10};
-    rect.sizeDelta = {200, 40};
+    rect.SetAnchorMin({0, 1});
+    rect.SetAnchorMax({0, 1});
+    rect.SetPivot({0, 1});
+    rect.SetAnchoredPosition({10, -10});
+    rect.SetSizeDelta({200, 40});
     auto& text = label.AddComponent<Text>();
     text.text = "ALT 120 m";
     text.fontSize = 28;
@@ -295,9 +297,11 @@ TEST_F(GlRendererTest, UiGraphicsKeepTheirOrderWhereTheyOverlap) {
     auto add = [&](const std::string& name, Vec2 at, Vec2 size) -> SceneNode& {
         SceneNode& n = scene->CreateNode(name, &canvas);
         auto& rect = n.AddComponent<RectTransform>();
-        rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
-        rect.anchoredPosition = at;
-        rect.sizeDelta = size;
+        rect.SetAnchorMin({0, 0});
+        rect.SetAnchorMax({0, 0});
+        rect.SetPivot({0, 0});
+        rect.SetAnchoredPosition(at);
+        rect.SetSizeDelta(size);
         return n;
     };
     auto text = [&](const std::string& name, Vec2 at) {
