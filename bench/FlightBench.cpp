@@ -10,6 +10,12 @@
 // out. The `realtime` counter is simulated seconds per second of run time, one thread.
 // Target: >= 500.
 //
+// BM_DefaultSceneHeadless/0, /1: assets/scenes/default.json as `make run` starts it, 60 s an
+// iteration: the sailplane, the wind and thermals, the terrain, the spawners, the views, and the
+// phone HUD (the flight panel, five dials, sliders, the map frame): /0 with the HUD shown, /1
+// with it inactive, so the pair shows what the HUD costs a frame in which nothing on it moves.
+// `realtime` as above. Target: >= 1000 with the HUD, close to the figure without it.
+//
 // BM_TrainerAirfieldHeadless: assets/scenes/airfield.json with the throttle slider at full, 60 s
 // an iteration from the runway: the take-off run on three hinged wheels, the climb, the engine,
 // four servos, seven effectors, the terrain and the chase camera; the phone HUD is hidden (its
@@ -155,6 +161,16 @@ void BM_Glide20FastBodyFarAway(benchmark::State& state) {
     state.counters["ratio"] = with / alone;
 }
 BENCHMARK(BM_Glide20FastBodyFarAway)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_DefaultSceneHeadless(benchmark::State& state) {
+    if (state.range(0) == 0) {
+        FlyHeadless(state, "default.json", "Aircraft/Sailplane/Fuselage");
+        return;
+    }
+    FlyHeadless(state, "default.json", "Aircraft/Sailplane/Fuselage",
+                [](Scene& s) { s.FindPath("HUD")->SetActive(false); });
+}
+BENCHMARK(BM_DefaultSceneHeadless)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TrainerAirfieldHeadless(benchmark::State& state) {
     FlyHeadless(state, "airfield.json", "Trainer/Fuselage", [](Scene& s) {

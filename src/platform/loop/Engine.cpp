@@ -94,13 +94,13 @@ void Engine::Start() {
     scene_->StartPending();
 }
 
-void Engine::CallHook(void (Component::*hook)()) {
+void Engine::CallHook(void (Component::*hook)(), uint8_t bit) {
     // The list as the phase begins: hooks may make or destroy objects, and new ones join the
     // next phase. Activity is asked at each call (isActiveAndEnabled, inline here), so a hook
     // that hides an object stops that object's later hooks in the same phase.
     const std::shared_ptr<const std::vector<Component*>> list = scene_->ComponentsInOrderSnapshot();
     for (Component* c : *list)
-        if (c->started_ && c->enabled_ && !c->destroying_ && c->node_ &&
+        if ((c->hooks_ & bit) && c->started_ && c->enabled_ && !c->destroying_ && c->node_ &&
             c->node_->activeInHierarchy())
             (c->*hook)();
 }
@@ -117,7 +117,7 @@ void Engine::RunFixedSteps(float scaledSeconds) {
         time_.deltaTime = time_.fixedDeltaTime;  // inside a step, the step is the delta
         time_.fixedTime += step;
         ++time_.fixedStepCount;
-        CallHook(&Component::onPhysicsStep);
+        CallHook(&Component::onPhysicsStep, Component::kPhysicsStepHook);
         for (auto& s : scene_->services()) s->OnFixedStep(*scene_, time_.fixedDeltaTime);
         time_.deltaTime = frameDelta;
         time_.inFixedStep = false;
@@ -157,8 +157,8 @@ void Engine::Frame(float frameSeconds) {
 
     // 4. frame hooks
     scene_->StartPending();
-    CallHook(&Component::onFrame);
-    CallHook(&Component::onLateFrame);
+    CallHook(&Component::onFrame, Component::kFrameHook);
+    CallHook(&Component::onLateFrame, Component::kLateFrameHook);
 
     // 5. render
     if (render) render(*this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,7 +72,7 @@ public:
 private:
     void LoadPhase(Scene& scene);
     void RunFixedSteps(float scaledSeconds);
-    void CallHook(void (Component::*hook)());
+    void CallHook(void (Component::*hook)(), uint8_t bit);
     void HandleRequests();
     std::unique_ptr<Scene> BuildScene(const std::string& path);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,16 @@ public:
     bool destroying() const { return destroying_; }
     bool loaded() const { return loaded_; }
     bool started() const { return started_; }
+
+    // The per-step and per-frame hooks, as bits: a registered class says which it overrides,
+    // so that the loop passes by the many components (most of a HUD) that have none.
+    enum Hook : uint8_t {
+        kPhysicsStepHook = 1,
+        kFrameHook = 2,
+        kLateFrameHook = 4,
+        kEveryHook = 7
+    };
+    uint8_t hooks() const { return hooks_; }
 
     // A load error for onLoad: names the file and JSON path the component was read from, with
     // `field` appended ("" for the component as a whole), and the component's type and object.
@@ -69,6 +80,7 @@ private:
     bool loaded_ = false;
     bool started_ = false;
     bool destroying_ = false;
+    uint8_t hooks_ = kEveryHook;  // an unregistered class may override any
 };
 
 }  // namespace aloft

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -16,12 +18,22 @@ namespace aloft {
 template <typename T>
 T* ComponentCast(Component* c) {
     if (c == nullptr) return nullptr;
-    static std::vector<std::pair<const std::type_info*, bool>> known;  // main thread only
+    using Answer = std::pair<const std::type_info*, bool>;
+    static std::vector<Answer> known;  // main thread only
+    // A few dozen classes get asked about: the latest answers sit where their type's address
+    // points (type_info objects lie 16 bytes or more apart), before the search of the rest.
+    static std::array<Answer, 16> recent{};
     const std::type_info* type = &typeid(*c);
-    for (const auto& [t, is] : known)
-        if (t == type) return is ? static_cast<T*>(c) : nullptr;
+    Answer& slot = recent[(reinterpret_cast<uintptr_t>(type) >> 4) % recent.size()];
+    if (slot.first == type) return slot.second ? static_cast<T*>(c) : nullptr;
+    for (const Answer& a : known)
+        if (a.first == type) {
+            slot = a;
+            return a.second ? static_cast<T*>(c) : nullptr;
+        }
     T* cast = dynamic_cast<T*>(c);
     known.emplace_back(type, cast != nullptr);
+    slot = known.back();
     return cast;
 }
 

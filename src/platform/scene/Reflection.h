@@ -321,6 +321,12 @@ void RegisterComponentType(const char* name) {
     info->create = [] { return std::unique_ptr<Component>(new T()); };
     info->toOwner = [](Component* c) -> void* { return static_cast<T*>(c); };
     info->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+    // &T::hook names Component's own unless T or a base between overrides it.
+    using Plain = void (Component::*)();
+    info->hooks = static_cast<uint8_t>(
+        (std::is_same_v<decltype(&T::onPhysicsStep), Plain> ? 0 : Component::kPhysicsStepHook) |
+        (std::is_same_v<decltype(&T::onFrame), Plain> ? 0 : Component::kFrameHook) |
+        (std::is_same_v<decltype(&T::onLateFrame), Plain> ? 0 : Component::kLateFrameHook));
     Reflection<T> r(*info);
     T::Reflect(r);
     ComponentRegistry::Get().Add(std::move(info));

@@ -182,6 +182,10 @@ Component& SceneNode::AddComponent(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.node_ = this;
     if (!ref.typeInfo_) ref.typeInfo_ = FindComponentTypeInfo(typeid(ref));
+    // Only the exact class's entry speaks for it: a subclass made in code may add hooks.
+    ref.hooks_ = ref.typeInfo_ && ref.typeInfo_->type == std::type_index(typeid(ref))
+                     ? ref.typeInfo_->hooks
+                     : Component::kEveryHook;
     components_.push_back(std::move(component));
     scene_->MarkStructureChanged();
     // Made at run time: loaded at once; started before its first step or frame.

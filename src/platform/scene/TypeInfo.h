@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,7 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;
     std::function<void*(Component*)> toOwner;
     std::function<bool(const Component*)> isInstance;
+    uint8_t hooks = 0;  // Component::Hook bits the class overrides
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;

@@ -94,6 +94,14 @@ void Canvas::onLoad() {
                                .str());
 }
 
+Canvas::Canvas() {
+    RectTransform::InvalidateAll();
+}
+
+Canvas::~Canvas() {
+    RectTransform::InvalidateAll();
+}
+
 Vec2 Canvas::size() const {
     return screenSize() / effectiveScaleFactor();
 }

@@ -69,6 +69,10 @@ public:
 
     void onLoad() override;
 
+    // Made or gone, a canvas changes the layout below it.
+    Canvas();
+    ~Canvas() override;
+
     // Every visible graphic of every layer, back to front: layers by ascending sortingOrder
     // (scene order among equals), within a layer in scene order (depth-first, children in
     // order). The renderer draws this list; pointer hits walk it from the end.

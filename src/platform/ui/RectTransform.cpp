@@ -27,6 +27,7 @@ uint64_t RectTransform::generation_ = 1;  // 0 is "never laid out"
 RectTransform::~RectTransform() {
     // The node may stay and move without a rectangle.
     if (watched_) watched_->WatchPosition(nullptr);
+    InvalidateAll();
 }
 
 void RectTransform::RefreshTree() {
@@ -34,22 +35,32 @@ void RectTransform::RefreshTree() {
     if (treeEpoch_ == epoch) return;
     treeEpoch_ = epoch;
     Canvas* own = node().GetComponent<Canvas>();
-    drivingCanvas_ = own && own->isRootCanvas() ? own : nullptr;
-    parentRect_ = nullptr;
-    parentCanvas_ = nullptr;
-    root_ = drivingCanvas_;
+    Canvas* driving = own && own->isRootCanvas() ? own : nullptr;
+    RectTransform* parentRect = nullptr;
+    Canvas* parentCanvas = nullptr;
+    Canvas* root = driving;
     if (SceneNode* parent = node().parent()) {
-        parentRect_ = parent->GetComponent<RectTransform>();
-        if (!parentRect_)
+        parentRect = parent->GetComponent<RectTransform>();
+        if (!parentRect)
             if (Canvas* c = parent->GetComponent<Canvas>(); c && c->isRootCanvas())
-                parentCanvas_ = c;
-        if (!root_)
-            for (const SceneNode* n = parent; n; n = n->parent())
+                parentCanvas = c;
+        if (!root) root = parentRect ? parentRect->layoutRoot() : parentCanvas;
+        if (!root)
+            for (const SceneNode* n = parent->parent(); n; n = n->parent())
                 if (Canvas* c = n->GetComponent<Canvas>(); c && c->isRootCanvas()) {
-                    root_ = c;
+                    root = c;
                     break;
                 }
     }
+    // Most changes of the tree are elsewhere (objects spawned, markers shown): a layout whose
+    // neighbours are the same still holds.
+    if (driving != drivingCanvas_ || parentRect != parentRect_ || parentCanvas != parentCanvas_ ||
+        root != root_)
+        InvalidateAll();
+    drivingCanvas_ = driving;
+    parentRect_ = parentRect;
+    parentCanvas_ = parentCanvas;
+    root_ = root;
     // A rectangle the canvas drives is the screen: its node is the canvas's to place.
     watched_ = drivingCanvas_ ? nullptr : &node();
     node().WatchPosition(watched_ ? &generation_ : nullptr);

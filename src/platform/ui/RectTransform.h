@@ -86,6 +86,9 @@ public:
 
     static void Reflect(Reflection<RectTransform>& r);
 
+    // A rectangle made or gone changes the layout of what lies below it (and a new one may
+    // take the memory of one that went).
+    RectTransform() { InvalidateAll(); }
     ~RectTransform() override;
 
 private:
