@@ -23,6 +23,7 @@ bool Between(float v, float a, float b) {
 }  // namespace
 
 uint64_t RectTransform::generation_ = 1;  // 0 is "never laid out"
+uint64_t RectTransform::worked_ = 0;
 
 RectTransform::~RectTransform() {
     // The node may stay and move without a rectangle.
@@ -103,6 +104,7 @@ RectTransform::ParentRect RectTransform::FindParentRect() {
 
 void RectTransform::Layout() {
     if (UpToDate()) return;
+    ++worked_;
     if (Canvas* c = drivingCanvas_) {
         c->ApplyPose();
         size_ = c->size();

@@ -59,6 +59,8 @@ public:
     static uint64_t layoutGeneration() { return generation_; }
     // Every layout is to be worked out again (a canvas's screen, scale or pose changed).
     static void InvalidateAll() { ++generation_; }
+    // Layouts worked out so far (not those served as kept): what a quiet frame must not grow.
+    static uint64_t layoutsWorkedOut() { return worked_; }
     // The root canvas this rectangle is laid out in (its own when it drives it), or null.
     Canvas* layoutRoot();
 
@@ -119,6 +121,7 @@ private:
     bool laidOut_ = false;
 
     static uint64_t generation_;
+    static uint64_t worked_;
     uint64_t validAt_ = 0;  // the generation of the last layout
     // Found once per tree epoch: the parent's rectangle, the parent's canvas when it is a root,
     // the root canvas on this node (this rectangle is then the screen), and the root above.

@@ -19,6 +19,7 @@
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneFile.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiEventSystem.h"
 #include "tests/support/SceneFixture.h"
 
@@ -103,6 +104,24 @@ public:
     }
 };
 
+// Registered, with onPhysicsStep from its base and onLateFrame of its own.
+class TracedBase : public Component {
+public:
+    void onPhysicsStep() override { SharedTrace().push_back("step " + node().name()); }
+};
+class TracedLate : public TracedBase {
+public:
+    void onLateFrame() override { SharedTrace().push_back("late " + node().name()); }
+    static void Reflect(Reflection<TracedLate>&) {}
+};
+ALOFT_COMPONENT(TracedLate)
+
+// Made in code, not registered, from a registered class that has no hooks.
+class SteppedRect : public RectTransform {
+public:
+    void onPhysicsStep() override { SharedTrace().push_back("step " + node().name()); }
+};
+
 LoopProbe& Probe(Scene& s, const std::string& name, SceneNode* parent = nullptr) {
     return s.CreateNode(name, parent).AddComponent<LoopProbe>();
 }
@@ -152,6 +171,20 @@ TEST_F(EngineTest, AFrameRunsInputUiStepsFrameHooksThenFrameEnd) {
     EXPECT_EQ(p.stepDeltas, (std::vector<float>{0.02f, 0.02f}));
     EXPECT_EQ(p.frameDeltas, (std::vector<float>{0.04f}));
     EXPECT_EQ(system.stepSeconds, 0.02f);
+}
+
+// The loop passes by a class without a hook, never by one that has it from anywhere.
+TEST_F(EngineTest, HooksReachEveryClassThatHasThemWhereverItGotThem) {
+    Scene& s = f.NewScene();
+    auto& traced = s.CreateNode("A").AddComponent<TracedLate>();
+    s.CreateNode("B").AddComponent<SteppedRect>();
+    auto& plain = s.CreateNode("C").AddComponent<RectTransform>();
+    EXPECT_EQ(traced.hooks(), Component::kPhysicsStepHook | Component::kLateFrameHook);
+    EXPECT_EQ(plain.hooks(), 0);
+    f.Start();
+    TakeTrace();
+    f.engine.Frame(0.02f);
+    EXPECT_EQ(TakeTrace(), (Trace{"step A", "step B", "late A"}));
 }
 
 // The order docs/architecture.md gives: physics, audio, debug lines, UI events.
