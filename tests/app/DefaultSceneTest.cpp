@@ -130,6 +130,17 @@ TEST(DefaultScene, ThePilotOwnsTheChannelsAndTheHudSlidersHaveTheRangesItExpects
     EXPECT_NE(stick.stick.get(), nullptr) << "the joystick found its \"Stick\" image";
 }
 
+// In flight the dials turn, the numbers change and objects come and go, but no rectangle of the
+// HUD moves: its layout is kept from frame to frame.
+TEST(DefaultScene, TheHudInFlightLaysNothingOutOnceItHasBeenLaidOut) {
+    DefaultScene d;
+    d.Load();
+    d.Frames(60);
+    const uint64_t before = RectTransform::layoutsWorkedOut();
+    d.Frames(300);
+    EXPECT_EQ(RectTransform::layoutsWorkedOut(), before);
+}
+
 TEST(DefaultScene, TheThrottleIsGreyedOutUntilSomethingReadsItsChannel) {
     DefaultScene f;
     ASSERT_NO_FATAL_FAILURE(f.Load());
