@@ -216,9 +216,11 @@ TEST_F(GlRendererTest, AScaledDownViewIsSpreadOverTheScreenAndTheUiStaysSharp) {
     canvas.AddComponent<Canvas>();
     SceneNode& panel = scene->CreateNode("Panel", &canvas);
     auto& rect = panel.AddComponent<RectTransform>();
-    rect.anchorMin = rect.anchorMax = rect.pivot = {0, 0};
-    rect.anchoredPosition = {201, 101};  // odd: its edges split the half-scale blocks
-    rect.sizeDelta = {60, 40};
+    rect.SetAnchorMin({0, 0});
+    rect.SetAnchorMax({0, 0});
+    rect.SetPivot({0, 0});
+    rect.SetAnchoredPosition({201, 101});  // odd: its edges split the half-scale blocks
+    rect.SetSizeDelta({60, 40});
     panel.AddComponent<Image>().color = {1, 1, 1};
     f.Start();
     f.Frames(1);
