@@ -14,18 +14,14 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/ReadFile.h"
 
 namespace aloft {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::ReadFile;
 
 class BadValuesRunTest : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "tests/support/ReadFile.h"
 
 namespace aloft {
 namespace {
@@ -24,12 +25,7 @@ namespace fs = std::filesystem;
 const char* const kSample =
     "--scene assets/scenes/sample.json --input assets/timelines/sample.json";
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::ReadFile;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "tests/support/ReadFile.h"
 
 namespace aloft {
 namespace {
@@ -20,12 +21,7 @@ namespace fs = std::filesystem;
 
 const char* const kSample = "--scene assets/scenes/sample.json --settings none";
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::ReadFile;
 
 int LineCount(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

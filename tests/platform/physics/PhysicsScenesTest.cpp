@@ -13,18 +13,14 @@
 #include <string>
 
 #include "platform/core/Json.h"
+#include "tests/support/ReadFile.h"
 
 namespace aloft {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::ReadFile;
 
 class PhysicsScenesTest : public ::testing::TestWithParam<const char*> {
 protected:
