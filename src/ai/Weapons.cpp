@@ -129,10 +129,10 @@ void ProjDestroy::onFrame() {
 
 void Cannon::Reflect(Reflection<Cannon>& r) {
     ALOFT_FIELD(r, projectile);
-    ALOFT_FIELD(r, shotForce);
+    ALOFT_FIELD(r, shotForce).Range(0, 1e5);
     ALOFT_STATE(r, rb);
     ALOFT_FIELD(r, prevShotTime);
-    ALOFT_FIELD(r, reloadInterval);
+    ALOFT_FIELD(r, reloadInterval).Range(0, 3600);
     ALOFT_FIELD(r, key_Fire);
 }
 

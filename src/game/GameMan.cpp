@@ -35,8 +35,10 @@ void GameMan::onStart() {
 }
 
 void GameMan::SetTimeScale(int timeScale) {
-    scene().time().timeScale = static_cast<float>(std::max(timeScale, 0));
-    AudioListener::volume = timeScale != 0 ? 1.0f : 0.0f;
+    // A negative scale from code pauses, and a paused game is silent whatever asked for it.
+    timeScale = std::clamp(timeScale, 0, kMaxTimeScale);
+    scene().time().timeScale = static_cast<float>(timeScale);
+    AudioListener::volume = timeScale > 0 ? 1.0f : 0.0f;
 }
 
 void GameMan::ResetScene() {
@@ -102,7 +104,7 @@ void AircraftManager::OnClickPCraftDrpDwn() {
 }
 
 void GameMan::Reflect(Reflection<GameMan>& r) {
-    ALOFT_OPERATION(r, SetTimeScale);
+    ALOFT_OPERATION(r, SetTimeScale).Range(0, kMaxTimeScale);
     ALOFT_OPERATION(r, ResetScene);
     ALOFT_OPERATION(r, QuitGame);
 }

@@ -19,8 +19,10 @@ class GameMan : public Component {
 public:
     void onStart() override;
 
-    // 0 pauses (and mutes), 1 is normal speed, a larger whole number runs that many times faster.
+    // 0 pauses (and mutes), 1 is normal speed, a larger whole number runs that many times faster
+    // (at most kMaxTimeScale); a negative one from code pauses.
     void SetTimeScale(int timeScale);
+    static constexpr int kMaxTimeScale = 100;
     // The flight again from the scene file: every component starts afresh from its defaults and
     // the stored settings, at normal speed.
     void ResetScene();

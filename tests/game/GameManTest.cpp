@@ -57,7 +57,9 @@ TEST(GameManTest, LayersTimeScaleAndVolume) {
         long long stepsPerSecond;
         float volume;
     };
-    for (const Case& c : {Case{0, 0, 0.0f}, Case{1, 50, 1.0f}, Case{4, 200, 1.0f}}) {
+    // A negative scale from code pauses and is as silent as 0.
+    for (const Case& c :
+         {Case{0, 0, 0.0f}, Case{1, 50, 1.0f}, Case{4, 200, 1.0f}, Case{-3, 0, 0.0f}}) {
         game->SetTimeScale(c.scale);
         const long long before = f.engine.time().fixedStepCount;
         f.Frames(50, 0.02f);
