@@ -101,7 +101,7 @@ void GlMeshPass::DrawItem(const GlView& view, const GlLitPrograms& programs, con
     if (!gpu && !item.tile) return;
     if (item.tile) {
         programs.chunks.ForEach([&](GlProgram& p) {
-            p.Use();
+            p.Select();
             SetMaterial(view, p, item);
         });
         terrain_.Draw(*item.tile, view, programs.chunks, item.snowLine);
@@ -111,7 +111,7 @@ void GlMeshPass::DrawItem(const GlView& view, const GlLitPrograms& programs, con
     lit.Use();
     SetMaterial(view, lit, item);
     lit.Set("uModel", item.model);
-    glUniformMatrix3fv(lit.Location("uNormalMatrix"), 1, GL_FALSE, item.normalMatrix);
+    lit.SetMatrix3("uNormalMatrix", item.normalMatrix);
     glBindVertexArray(gpu->vao);
     glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
 }
@@ -171,7 +171,7 @@ std::optional<GlLevelGround> GlMeshPass::DrawHorizonGround(const GlView& view,
     GlProgram& lit = *programs.horizon;
     lit.Use();
     lit.Set("uModel", model);
-    glUniformMatrix3fv(lit.Location("uNormalMatrix"), 1, GL_FALSE, identity);
+    lit.SetMatrix3("uNormalMatrix", identity);
     lit.Set("uColor", color);
     lit.Set("uGrass", Vec3{color.r, color.g, color.b});
     lit.Set("uSmoothness", 0.0f);

@@ -159,7 +159,7 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows,
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
     auto setView = [&](GlProgram& p) {
-        p.Use();
+        p.Select();
         p.Set("uViewProj", view.viewProjection);
         p.Set("uShadowMatrix", view.shadowMatrix);
         p.Set("uShadowTexel", view.shadowTexel);

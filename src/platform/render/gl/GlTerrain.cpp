@@ -124,9 +124,9 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, const GlTerrai
     model.at(0, 3) = origin.x, model.at(1, 3) = origin.y, model.at(2, 3) = origin.z;
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     programs.ForEach([&](GlProgram& p) {
-        p.Use();
+        p.Select();
         p.Set("uModel", model);
-        glUniformMatrix3fv(p.Location("uNormalMatrix"), 1, GL_FALSE, identity);
+        p.SetMatrix3("uNormalMatrix", identity);
     });
     const bool split = programs.Get(true, 2, true) && view.shadowTexel > 0.0f;
     // World to the shadow map's uv (0..1 on x and y over its square); uv per metre across it.
