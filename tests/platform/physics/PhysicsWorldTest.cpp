@@ -63,6 +63,19 @@ TEST(PhysicsWorldTest, ABoxFallsOntoTheGroundAndComesToRest) {
     EXPECT_TRUE(box.GetComponent<RigidBody>()->IsSleeping());
 }
 
+// The world keeps small pools of contacts; more touching pairs than they hold still collide.
+TEST(PhysicsWorldTest, MoreRestingBodiesThanTheContactPoolHoldsAllStayOnTheGround) {
+    Rig r;
+    r.Ground();
+    std::vector<RigidBody*> balls;
+    for (int i = 0; i < 20; ++i)
+        for (int k = 0; k < 20; ++k)  // 400 balls 2 m apart, each touching only the ground
+            balls.push_back(&r.Ball("Ball", {-19.0f + 2.0f * i, 0.6f, -19.0f + 2.0f * k}));
+    r.Start();
+    r.Steps(100);
+    for (const RigidBody* b : balls) ASSERT_NEAR(b->node().position().y, 0.5f, 0.02f);
+}
+
 TEST(PhysicsWorldTest, FastThinBodiesDoNotTunnelThroughThinWalls) {
     Rig r;
     r.s->sceneSettings().gravity = Vec3{};
