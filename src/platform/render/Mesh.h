@@ -35,6 +35,8 @@ public:
     Bounds bounds() const { return bounds_; }
     // Recomputes the bounds from the vertices (call after editing them).
     void RecalculateBounds();
+    // For a mesh that stands for geometry kept elsewhere (a terrain tile's heights).
+    void SetBounds(const Bounds& bounds) { bounds_ = bounds; }
     // Area-weighted vertex normals from the triangles; a vertex with no area around it gets a
     // zero normal.
     void RecalculateNormals();

@@ -214,6 +214,25 @@ std::shared_ptr<Mesh> TerrainTile::mesh() const {
     if (mesh_ || !built()) return mesh_;
     auto m = std::make_shared<Mesh>();
     m->source = Json{{kMeshSourceKey, node().Path()}};
+    // BuildMesh's bounds: its vertices are the sampled rows and columns.
+    const std::vector<int> cols = MeshColumns(samplesX_), rows = MeshColumns(samplesZ_);
+    float lo = heights_[0], hi = heights_[0];
+    for (int j : rows)
+        for (int i : cols) {
+            const float h = heights_[static_cast<size_t>(j) * samplesX_ + i];
+            lo = std::min(lo, h);
+            hi = std::max(hi, h);
+        }
+    const Vec3 low{0.0f, lo, 0.0f}, high{size.x, hi, size.z};
+    m->SetBounds({(low + high) * 0.5f, (high - low) * 0.5f});
+    mesh_ = std::move(m);
+    return mesh_;
+}
+
+std::shared_ptr<Mesh> TerrainTile::BuildMesh() const {
+    if (!built()) return nullptr;
+    auto m = std::make_shared<Mesh>();
+    m->source = Json{{kMeshSourceKey, node().Path()}};
     const std::vector<int> cols = MeshColumns(samplesX_), rows = MeshColumns(samplesZ_);
     const float dx = size.x / static_cast<float>(samplesX_ - 1),
                 dz = size.z / static_cast<float>(samplesZ_ - 1);
@@ -239,8 +258,7 @@ std::shared_ptr<Mesh> TerrainTile::mesh() const {
     }
     m->RecalculateNormals();
     m->RecalculateBounds();
-    mesh_ = std::move(m);
-    return mesh_;
+    return m;
 }
 
 std::vector<TerrainTile*> TerrainTile::ActiveTilesUnder(const SceneNode& node) {

@@ -21,7 +21,9 @@ class Mesh;
 // they never change afterwards, and heights() stays at the same address for the tile's life
 // (the physics collider keeps a pointer to it).
 //
-// Drawing: a MeshRenderer on the same node whose mesh is left unset is given mesh() at load.
+// Drawing: a MeshRenderer on the same node whose mesh is left unset is given mesh() at load:
+// the tile's name and bounds only, since the renderer draws tiles from their heights; the
+// triangles are made by BuildMesh when something asks for them.
 class TerrainTile : public Component {
 public:
     static constexpr int kMaxResolution = 4097;
@@ -74,9 +76,14 @@ public:
     float SampleHeight(Vec3 worldPosition) const;
     // Unit, up-facing normal of the same triangle.
     Vec3 SampleNormal(Vec3 worldPosition) const;
-    // For drawing, in the node's frame: at most kMaxMeshSide vertices a side (every n-th
-    // sample of a big tile, edges kept), triangles wound up, normals and uvs (0..1 over x, z).
+    // What the tile's MeshRenderer holds (null until built): no vertices, the bounds of
+    // BuildMesh's and a source naming the tile, which dumps show. The same mesh for the
+    // tile's life.
     std::shared_ptr<Mesh> mesh() const;
+    // A new mesh of the surface in the node's frame (kept by nobody but the caller: about
+    // 3.7 MB at the largest): at most kMaxMeshSide vertices a side (every n-th sample of a
+    // big tile, edges kept), triangles wound up, normals and uvs (0..1 over x, z).
+    std::shared_ptr<Mesh> BuildMesh() const;
 
     // The active, enabled tiles in the node's sub-tree (the node included), in scene order.
     static std::vector<TerrainTile*> ActiveTilesUnder(const SceneNode& node);

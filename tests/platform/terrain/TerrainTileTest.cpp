@@ -78,8 +78,15 @@ TEST_F(TerrainTileTest, HeightmapLoadsWithTheRightHeightsAndDumpsWhatItBuilt) {
          {"size", "resolution", "seed", "hillScale", "octaves", "roughness", "ridgeAmount",
           "ridgeScale", "ridgeHeading", "flatRadius", "flatCenter", "flatBlend"})
         EXPECT_TRUE(fields.contains(key)) << key;
-    // The renderer on the node was given the tile's mesh.
-    EXPECT_EQ(s.FindPath("Ground")->GetComponent<MeshRenderer>()->mesh, tile.mesh());
+    // The renderer on the node was given the tile's mesh: no triangles kept (the tiles are
+    // drawn from their heights), the surface's bounds, and the tile's name in dumps.
+    const MeshRenderer& renderer = *s.FindPath("Ground")->GetComponent<MeshRenderer>();
+    EXPECT_EQ(renderer.mesh, tile.mesh());
+    EXPECT_TRUE(tile.mesh()->vertices.empty());
+    EXPECT_TRUE(tile.mesh()->triangles.empty());
+    test::ExpectNear({15.0f, 75.0f, 30.0f}, tile.mesh()->bounds().center);
+    test::ExpectNear({15.0f, 75.0f, 30.0f}, tile.mesh()->bounds().extents);
+    EXPECT_EQ(DumpComponentFields(renderer)["mesh"], Json({{"terrainTile", "Ground"}}));
 }
 
 TEST_F(TerrainTileTest, BadHeightmapsAndFieldsAreLoadErrorsNamingTheFiles) {
@@ -279,7 +286,7 @@ TEST_F(TerrainTileTest, MeshFacesUpMatchesTheSamplesAndStaysSmallForBigTiles) {
     };
     for (const Case& c : {Case{9, 9}, Case{257, 257}, Case{600, 201}}) {
         const TerrainTile& t = MakeTile({}, c.resolution, {300.0f, 50.0f, 200.0f});
-        const std::shared_ptr<Mesh> m = t.mesh();
+        const std::shared_ptr<Mesh> m = t.BuildMesh();
         ASSERT_TRUE(m);
         std::string why;
         EXPECT_TRUE(m->Validate(&why)) << why;
@@ -299,6 +306,9 @@ TEST_F(TerrainTileTest, MeshFacesUpMatchesTheSamplesAndStaysSmallForBigTiles) {
             EXPECT_NEAR(v.y, t.SampleHeight(v), 1e-3f) << k;
         }
         test::ExpectNear({300.0f, t.heights().back(), 200.0f}, m->vertices.back());
+        // The kept mesh stands for this one: the same bounds, to the bit.
+        EXPECT_EQ(t.mesh()->bounds().center, m->bounds().center) << c.resolution;
+        EXPECT_EQ(t.mesh()->bounds().extents, m->bounds().extents) << c.resolution;
         EXPECT_EQ(m->uvs.back().x, 1.0f);
         EXPECT_EQ(m->uvs.back().y, 1.0f);
     }

@@ -37,7 +37,9 @@ void NormalMatrix(const Mat4& model, float out[9]) {
 void GlMeshPass::Add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
                      const SceneNode& node, bool castShadows, bool receiveShadows,
                      const TerrainTile* tile) {
-    if (!mesh || mesh->triangles.empty()) return;
+    // A tile's own mesh has no triangles: the tile is drawn from its heights.
+    const bool tileMesh = tile && mesh && mesh == tile->mesh();
+    if (!mesh || (mesh->triangles.empty() && !tileMesh)) return;
     Item item;
     item.mesh = mesh;
     item.material = material;
@@ -56,7 +58,7 @@ void GlMeshPass::Add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Ma
     item.transparent = material && material->transparent;
     if (tile) {
         item.terrain = true;
-        if (mesh == tile->mesh()) item.tile = tile;
+        if (tileMesh) item.tile = tile;
         const float range = tile->maxHeight() - tile->minHeight();
         item.snowLine =
             node.position().y + tile->minHeight() + std::max(kSnowShare * range, kLowestSnowMetres);

@@ -443,7 +443,7 @@ TEST_F(GlRendererTest, TerrainChunksShadeAsTheTileMeshDoes) {
     Render();
     const std::vector<uint8_t> chunks = pixels;
 
-    land.AddComponent<MeshRenderer>().mesh = std::make_shared<Mesh>(*tile.mesh());
+    land.AddComponent<MeshRenderer>().mesh = tile.BuildMesh();
     f.Frames(1);
     const std::vector<uint8_t> mesh = test::RenderPixels(*scene, kWidth, kHeight, 4, path);
     ASSERT_EQ(mesh.size(), chunks.size());
