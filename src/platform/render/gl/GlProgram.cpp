@@ -70,6 +70,7 @@ void GlProgram::Link() {
     glUseProgram(id_);
     for (const auto& [uniform, value] : pending_) Apply(Location(uniform), value);
     pending_ = {};
+    ++linkCount_;
 }
 
 void GlProgram::Use() {

@@ -36,6 +36,9 @@ public:
     void Select();
     bool linked() const { return id_ != 0; }
     GLuint id() const { return id_; }  // 0 until linked
+    // Programs linked so far in the process: a frame that linked one has just freed the
+    // compilers' working memory.
+    static int linkCount() { return linkCount_; }
 
     void Set(std::string_view uniform, int v) { SetValue(uniform, Kind::Int, &v, 1); }
     void Set(std::string_view uniform, float v) { SetValue(uniform, Kind::Float, &v, 1); }
@@ -65,6 +68,7 @@ private:
     void SetValue(std::string_view uniform, Kind kind, const void* data, int count);
     static void Apply(GLint location, const Value& value);
 
+    static inline int linkCount_ = 0;
     GLuint id_ = 0;
     std::string name_;
     std::string vertexSource_, fragmentSource_;  // until linked
