@@ -9,9 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -335,6 +337,19 @@ void RenderDefaultScene(benchmark::State& state, bool withMap, float sceneScale)
     // The terrain's vertex and index buffers (the software renderer keeps them in memory).
     state.counters["terrain_MiB"] =
         benchmark::Counter(static_cast<double>(GlTerrain::BufferBytes()) / (1 << 20));
+    // The process's resident memory now and at its peak, the scene loaded and drawn: the peak
+    // is the whole process's, so it speaks for this benchmark when it runs alone.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MiB"] =
+        benchmark::Counter(static_cast<double>(usage.ru_maxrss) / 1024);
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    state.counters["rss_MiB"] = benchmark::Counter(
+        static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20));
     state.SetLabel(context.Description());
 }
 
