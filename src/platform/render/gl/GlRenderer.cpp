@@ -100,6 +100,7 @@ struct GlRenderer::Impl {
     GlSceneTarget sceneTarget;
     std::vector<GlTransparentItem> transparent;
     int linksTrimmed = 0;  // GlProgram::linkCount() at the last trim
+    bool drawn = false;
 
     void DrawCamera(Scene& scene, GlView& view, bool withShadows,
                     const std::vector<std::array<int, 4>>& repaintedLater);
@@ -230,6 +231,11 @@ void GlRenderer::Impl::DrawCamera(Scene& scene, GlView& view, bool withShadows,
 
 void GlRenderer::Draw(Scene& scene, int screenWidth, int screenHeight, float sceneScale) {
     Impl& d = *impl_;
+#if defined(__GLIBC__)
+    // What loading the scene freed, before the first frame's compiles and terrain buffers.
+    if (!d.drawn) malloc_trim(0);
+#endif
+    d.drawn = true;
     screenWidth = std::max(screenWidth, 1);
     screenHeight = std::max(screenHeight, 1);
     int widthPixels = screenWidth, heightPixels = screenHeight;
