@@ -118,14 +118,8 @@ void BM_Glide20Sailplanes(benchmark::State& state) {
 }
 BENCHMARK(BM_Glide20Sailplanes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A fast aerodynamic body far from everything: 1000 kg, an aerofoil of 4 × 1 m, level at 200 m/s
-// (gravity off, so it keeps its speed), 5 km east.
-constexpr const char* kFastBox = R"({ "name": "FastBox", "position": [5000, 300, 0],
-  "components": [
-    { "type": "RigidBody", "mass": 1000, "useGravity": false, "velocity": [0, 0, 200] },
-    { "type": "BoxCollider", "size": [4, 0.2, 1] },
-    { "type": "MeshRenderer", "mesh": { "box": [4, 0.2, 1] } },
-    { "type": "FluidEffector3" } ] })";
+// A fast aerodynamic body 5 km away (what it is: the fixture's own comment).
+constexpr const char* kFastBoxFile = ALOFT_SOURCE_DIR "/tests/fixtures/physics/fast-box.json";
 
 // CPU seconds of this thread (a core shared with other work stretches the wall clock, not this).
 double ThreadSeconds() {
@@ -134,7 +128,7 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// CPU seconds to fly `scene` (with kFastBox added when `withBox`) for 60 s at 60 frames a
+// CPU seconds to fly `scene` (with the fast box added when `withBox`) for 60 s at 60 frames a
 // second, the load and teardown left out.
 double FlightSeconds(const char* scene, bool withBox) {
     Input input;
@@ -142,7 +136,7 @@ double FlightSeconds(const char* scene, bool withBox) {
     const std::string path = std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/" + scene;
     Engine engine(input, settings, 1);
     Json doc = ParseJsonFile(path);
-    if (withBox) doc["objects"].push_back(ParseJsonText(kFastBox, "bench.json"));
+    if (withBox) doc["objects"].push_back(ParseJsonFile(kFastBoxFile));
     LoadSceneJson(engine.NewScene(), doc, path);
     engine.Start();
     const double start = ThreadSeconds();

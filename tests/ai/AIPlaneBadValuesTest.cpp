@@ -11,6 +11,7 @@
 #include "platform/core/LoadError.h"
 #include "platform/scene/Scene.h"
 #include "systems/SimpleServo2.h"
+#include "tests/support/AutopilotRig.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
@@ -71,18 +72,8 @@ TEST(AIPlaneBadValuesTest, CoefficientsSetPastTheirRangesStillGiveFiniteCommands
         SCOPED_TRACE(c.what);
         test::SceneFixture f;
         Scene& s = f.NewScene();
-        SceneNode& body = s.CreateNode("Fuselage");
+        auto [body, servos, ai] = test::MakeAutopilotRig(s);
         body.SetEulerAngles({10, 170, -20});
-        SimpleServo2* servos[4];
-        for (SimpleServo2*& servo : servos)
-            servo = &s.CreateNode("Surface", &body).AddComponent<SimpleServo2>();
-        AIPlane& ai = s.CreateNode("Pilot").AddComponent<AIPlane>();
-        ai.fuselage = &body;
-        ai.al = servos[0];
-        ai.ar = servos[1];
-        ai.ele = servos[2];
-        ai.rud = servos[3];
-        ai.targetType = AIPlane::TargetType::rotation;
         ai.targetRot = {-5, -170, 10};
         ai.pitch = ai.roll = ai.yaw = c.cfs;
         f.Start();
@@ -95,8 +86,7 @@ TEST(AIPlaneBadValuesTest, CoefficientsSetPastTheirRangesStillGiveFiniteCommands
             for (const SimpleServo2* servo : servos) {
                 ASSERT_TRUE(std::isfinite(servo->inputAI)) << frame;
                 ASSERT_LE(std::fabs(servo->inputAI), 1e6f) << frame;
-                const Vec3 e = servo->node().localEulerAngles();
-                ASSERT_TRUE(std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.z));
+                ASSERT_TRUE(servo->node().localEulerAngles().IsFinite());
             }
             for (const PID* pid : {&ai.pidPitch(), &ai.pidRoll(), &ai.pidYaw()}) {
                 ASSERT_TRUE(std::isfinite(pid->derivative)) << frame;

@@ -6,6 +6,7 @@
 
 #include "platform/scene/Scene.h"
 #include "systems/SimpleServo2.h"
+#include "tests/support/AutopilotRig.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
@@ -116,18 +117,8 @@ TEST(AIPlaneTest, DrivesTheServosEveryPhysicsStep) {
         SCOPED_TRACE(c.what);
         test::SceneFixture f;
         Scene& s = f.NewScene();
-        SceneNode& body = s.CreateNode("Fuselage");
+        auto [body, servos, ai] = test::MakeAutopilotRig(s);
         body.SetEulerAngles({0, c.heading, 0});
-        SimpleServo2* servos[4];
-        for (SimpleServo2*& servo : servos)
-            servo = &s.CreateNode("Surface", &body).AddComponent<SimpleServo2>();
-        AIPlane& ai = s.CreateNode("Pilot").AddComponent<AIPlane>();
-        ai.fuselage = &body;
-        ai.al = servos[0];
-        ai.ar = servos[1];
-        ai.ele = servos[2];
-        ai.rud = servos[3];
-        ai.targetType = AIPlane::TargetType::rotation;
         ai.targetRot = {-5, c.target, 10};
         ai.pitch.d = ai.roll.d = ai.yaw.d = 0.0f;  // proportional only: the command is the error
         f.Start();

@@ -21,10 +21,6 @@
 namespace aloft {
 namespace {
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 TEST(WindBadValuesTest, FieldsBeyondAnyWeatherAreRefusedAtLoadByName) {
     struct Case {
         const char* fields;
@@ -106,7 +102,7 @@ TEST(WindBadValuesTest, RunTimeSpeedsAndDirectionsAreHeldToTheAirsRange) {
         c.change(w);
         f.Frames(1);
         test::ExpectNear(c.globalWind, Wind::globalWind, 1e-3f);
-        EXPECT_TRUE(Finite(w.GetWorldPosWind({0, 100, 0})));
+        EXPECT_TRUE(w.GetWorldPosWind({0, 100, 0}).IsFinite());
     }
 }
 
@@ -216,7 +212,7 @@ TEST(WindBadValuesTest, ExtremeThermalCurvesGiveAFiniteUpdraft) {
         w.wind->testThermalCurve = c.curve;
         const Vec3 core = w.Column().startPoint + Vec3{0.0f, 500.0f, 0.0f};
         const Vec3 air = w.wind->GetWorldPosWind(core);
-        EXPECT_TRUE(Finite(air));
+        EXPECT_TRUE(air.IsFinite());
         EXPECT_NEAR(c.lift, air.y, 1e-3f);
     }
 }
@@ -232,7 +228,7 @@ TEST(WindBadValuesTest, AnAlmostStillThermalLeansAtMost100MetresPerMetre) {
     ASSERT_TRUE(t.active);
     EXPECT_NEAR(100000.0f, t.endPoint.x - t.startPoint.x, 1.0f);
     EXPECT_TRUE(std::isfinite(t.boundingRadius));
-    EXPECT_TRUE(Finite(w.wind->GetWorldPosWind(t.midPoint)));
+    EXPECT_TRUE(w.wind->GetWorldPosWind(t.midPoint).IsFinite());
 }
 
 }  // namespace

@@ -16,14 +16,8 @@
 namespace aloft {
 namespace {
 
-// A fast aerodynamic body far from everything: 1000 kg, an aerofoil of 4 × 1 m, level at
-// 200 m/s (gravity off, so it stays fast), 5 km east. Its own step wants 16 substeps.
-constexpr const char* kFastBox = R"({ "name": "FastBox", "position": [5000, 300, 0],
-  "components": [
-    { "type": "RigidBody", "mass": 1000, "useGravity": false, "velocity": [0, 0, 200] },
-    { "type": "BoxCollider", "size": [4, 0.2, 1] },
-    { "type": "MeshRenderer", "mesh": { "box": [4, 0.2, 1] } },
-    { "type": "FluidEffector3" } ] })";
+// A fast aerodynamic body 5 km away (what it is: the fixture's own comment).
+constexpr const char* kFastBoxFile = ALOFT_SOURCE_DIR "/tests/fixtures/physics/fast-box.json";
 
 struct Flight {
     std::vector<std::vector<Telemetry::Sample>> rows;  // per watched node, one a frame
@@ -52,7 +46,7 @@ Flight Fly(const char* scene, const std::vector<std::string>& watched, bool with
     const bool inline_ = std::string(scene) == "turntable";
     const std::string path = std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/" + scene;
     Json doc = inline_ ? ParseJsonText(kTurntable, "turntable.json") : ParseJsonFile(path);
-    if (withBox) doc["objects"].push_back(ParseJsonText(kFastBox, "box.json"));
+    if (withBox) doc["objects"].push_back(ParseJsonFile(kFastBoxFile));
     LoadSceneJson(f.NewScene(), doc, inline_ ? "turntable.json" : path);
     f.Start();
     Scene& s = f.scene();

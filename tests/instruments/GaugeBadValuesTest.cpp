@@ -28,10 +28,6 @@ std::string DialJson(const std::string& fields) {
         {"name": "Value", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]})";
 }
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 TEST(GaugeBadValuesTest, ValuesBeyondAnyDialAreRefusedAtLoadByName) {
     for (const char* field :
          {R"("markRadiusCoeff": 3e38)", R"("valueNumbersRadCoeff": -3e38)",
@@ -76,7 +72,7 @@ TEST(GaugeBadValuesTest, AnyIncomingValueLeavesTheNeedleAndReadoutFinite) {
         g.value = c.value;
         f.Frames(400);
         const SceneNode& needle = f.Node("HUD/Dial/Needle");
-        EXPECT_TRUE(Finite(needle.localEulerAngles()));
+        EXPECT_TRUE(needle.localEulerAngles().IsFinite());
         EXPECT_TRUE(std::isfinite(g.value_LP));
         // The smoothing settles within a float's step of the value.
         const std::string text = f.Get<Text>("HUD/Dial/Value").text;

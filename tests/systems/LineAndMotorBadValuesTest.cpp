@@ -20,10 +20,6 @@
 namespace aloft {
 namespace {
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 TEST(LineAndMotorBadValuesTest, FieldsBeyondAnyRigAreRefusedAtLoadByName) {
     struct Case {
         const char* component;
@@ -90,8 +86,8 @@ TEST(LineAndMotorBadValuesTest, RopesAtTheEndsOfTheirRangesSwingFinite) {
         for (int i = 0; i < 4; ++i) {
             SceneNode* seg = line.FindChild("Seg_" + std::to_string(i));
             ASSERT_NE(nullptr, seg);
-            EXPECT_TRUE(Finite(seg->position())) << i;
-            EXPECT_TRUE(Finite(seg->GetComponent<RigidBody>()->velocity())) << i;
+            EXPECT_TRUE(seg->position().IsFinite()) << i;
+            EXPECT_TRUE(seg->GetComponent<RigidBody>()->velocity().IsFinite()) << i;
         }
     }
 }
@@ -147,7 +143,7 @@ TEST(LineAndMotorBadValuesTest, GearTapsAndAZeroMaxRPMKeepTheMotorForceFinite) {
         f.Frames(10, 0.02f);
         EXPECT_TRUE(std::isfinite(hinge.motor.force));
         EXPECT_TRUE(std::isfinite(motor.engineRPM));
-        EXPECT_TRUE(Finite(wheel.GetComponent<RigidBody>()->angularVelocity()));
+        EXPECT_TRUE(wheel.GetComponent<RigidBody>()->angularVelocity().IsFinite());
     }
 }
 

@@ -21,10 +21,6 @@ namespace {
 constexpr int kMaxOctaves = 12;
 constexpr const char* kMeshSourceKey = "terrainTile";
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Sample indices a side of the drawing mesh: every step-th, and the last edge always.
 std::vector<int> MeshColumns(int samples) {
     const int step =
@@ -51,7 +47,7 @@ void TerrainTile::Fail(const char* field, const std::string& message) const {
 }
 
 void TerrainTile::Validate() const {
-    if (!Finite(size) || !(size.x > 0.0f) || !(size.z > 0.0f) || !(size.y >= 0.0f))
+    if (!size.IsFinite() || !(size.x > 0.0f) || !(size.z > 0.0f) || !(size.y >= 0.0f))
         Fail("size", "size must have x and z above 0 and y at least 0");
     if (!(edgeBlend >= 0.0f) || !std::isfinite(edgeBlend))
         Fail("edgeBlend", "edgeBlend must be a distance of at least 0");
