@@ -20,12 +20,6 @@ namespace {
 // (6e-8), far below any frame.
 constexpr double kReloadSlack = 1e-5;
 
-void CollectCannons(SceneNode& node, std::vector<Cannon*>& out) {
-    for (const auto& c : node.components())
-        if (auto* cannon = dynamic_cast<Cannon*>(c.get())) out.push_back(cannon);
-    for (SceneNode* child : node.children()) CollectCannons(*child, out);
-}
-
 }  // namespace
 
 bool Cannon::ProjectileHoldsThis() const {
@@ -35,9 +29,8 @@ bool Cannon::ProjectileHoldsThis() const {
         todo.pop_back();
         SceneNode* p = c->projectile.get();
         if (!p) continue;
-        std::vector<Cannon*> inside;
-        CollectCannons(*p, inside);
-        for (const Cannon* in : inside) {
+        // Projectile templates are kept inactive: their cannons count too.
+        for (const Cannon* in : p->GetComponentsInChildren<Cannon>(true)) {
             if (in == this) return true;
             if (std::find(seen.begin(), seen.end(), in) == seen.end()) {
                 seen.push_back(in);

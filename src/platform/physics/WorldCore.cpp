@@ -27,7 +27,7 @@ RigidBody* NearestLiveBody(const SceneNode& node) {
 
 // Pairs with a body held out of this pass (a dynamic body flagged static) are left as they are,
 // contacts and all, until its own pass (Bullet skips a pair only when neither side is active,
-// and kinematic bodies are).
+// and kinematic bodies are). Installed only for the passes of a split step.
 void NearUnlessHeld(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                     const btDispatcherInfo& info) {
     auto held = [](const btBroadphaseProxy* p) {
@@ -60,7 +60,6 @@ WorldCore::WorldCore(Scene& scene)
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                              config_.get())) {
     for (uint32_t& m : masks_) m = 0xffffffffu;
-    dispatcher_->setNearCallback(NearUnlessHeld);
     // Static colliders keep their boxes until we move them (and then update them ourselves).
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(btVector3(0, 0, 0));  // each body gets its own (useGravity)
@@ -526,14 +525,15 @@ void WorldCore::FormGroups(float dt) {
         root_[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
         return true;
     };
+    // What is jointed together moves together (an aircraft with a spinning wheel is usually
+    // all there is); so does what touches: bodies whose boxes overlap may collide in this step.
     jointMover_.assign(joints_.size(), -1);
-    jointPairs_.clear();
     for (size_t k = 0; k < joints_.size(); ++k) {
         Joint& j = *joints_[k];
         if (!j.made_ || !j.made_->constraint) continue;
         const int a = MoverOf(&j.made_->constraint->getRigidBodyA());
         const int b = MoverOf(&j.made_->constraint->getRigidBodyB());
-        if (a >= 0 && b >= 0) jointPairs_.emplace_back(a, b);
+        unite(a, b);
         const int m = a >= 0 ? a : b;
         jointMover_[k] = m;
         if (m >= 0)
@@ -552,9 +552,6 @@ void WorldCore::FormGroups(float dt) {
         for (size_t i = 0; i < n; ++i)
             need_[i] = need_[static_cast<size_t>(find(static_cast<int>(i)))];
     };
-    // What is jointed together moves together (an aircraft with a spinning wheel is usually
-    // all there is); so does what touches: bodies whose boxes overlap may collide in this step.
-    for (auto [a, b] : jointPairs_) unite(a, b);
     settle();
     if (!span()) return;
     const btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
@@ -662,7 +659,10 @@ void WorldCore::StepPass(float dt, int n, bool split) {
         body.forceActivationState(ISLAND_SLEEPING);
         body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
     }
-    if (split) world_->BeginPass();
+    if (split) {
+        world_->BeginPass();
+        dispatcher_->setNearCallback(NearUnlessHeld);
+    }
     for (BodyCore* core : passBodies_) core->owner().BeginFlowStep(h);
     for (int i = 0; i < n; ++i) {
         if (i > 0)
@@ -689,7 +689,10 @@ void WorldCore::StepPass(float dt, int n, bool split) {
         world_->stepSimulation(h, 0, h);
         GatherStaticContacts(n);
     }
-    if (split) world_->EndPass();
+    if (split) {
+        dispatcher_->setNearCallback(btCollisionDispatcher::defaultNearCallback);
+        world_->EndPass();
+    }
     for (const Held& held : held_) {
         held.body->setCollisionFlags(held.flags);
         held.body->forceActivationState(held.state);

@@ -145,7 +145,6 @@ private:
     std::vector<int> need_;          // substeps of each mover's group
     std::vector<int> jointNeed_;     // per joint: the substeps it wants
     std::vector<int> jointMover_;    // per joint: a mover it ties, or -1 (when split)
-    std::vector<std::pair<int, int>> jointPairs_;  // movers tied to each other
     std::vector<std::pair<btVector3, btVector3>> box_;
     std::vector<int> passes_;  // the distinct substep counts, fewest first
     std::vector<Held> held_;
