@@ -31,28 +31,29 @@ float FitDirection(float f) {
     return std::fabs(f) > 360.0f ? std::fmod(f, 360.0f) : f;
 }
 
-// Stores and warns once when a value had to be fitted.
-float Fitted(SettingsStore& s, const char* key, float given, float fitted, const char* why) {
-    if (fitted != given) {
+// Warns once when a value had to be fitted; the caller stores what it returns.
+float Fitted(const char* key, float given, float fitted, const char* why) {
+    if (fitted != given)
         Log::Warning(Str() << "settings: " << key << " " << given << " " << why << "; using "
                            << fitted);
-        s.SetFloat(key, fitted);
-    }
     return fitted;
 }
+
+constexpr const char* kNotASpeed = "is not a wind speed of 0 up to the strongest wind";
+constexpr const char* kMoreThanATurn = "is more than a turn";
 
 }  // namespace
 
 void SettingsManager::ChangeWindSpd(float f) {
-    scene().settings().SetFloat(prefKey_WindSpd, f);
-    SetWindSpd(Fitted(scene().settings(), prefKey_WindSpd, f, FitSpeed(f, wind.get()),
-                      "is not a wind speed of 0 up to the strongest wind"));
+    const float v = Fitted(prefKey_WindSpd, f, FitSpeed(f, wind.get()), kNotASpeed);
+    scene().settings().SetFloat(prefKey_WindSpd, v);
+    SetWindSpd(v);
 }
 
 void SettingsManager::ChangeWindDir(float f) {
-    scene().settings().SetFloat(prefKey_WindDir, f);
-    SetWindDir(
-        Fitted(scene().settings(), prefKey_WindDir, f, FitDirection(f), "is more than a turn"));
+    const float v = Fitted(prefKey_WindDir, f, FitDirection(f), kMoreThanATurn);
+    scene().settings().SetFloat(prefKey_WindDir, v);
+    SetWindDir(v);
 }
 
 void SettingsManager::TglShowThermals(bool b) {
@@ -119,22 +120,17 @@ void SettingsManager::onStart() {
 
     const float stored = s.GetFloat(prefKey_WindSpd);
     const float k = Restore(sldr_WindSpd.get(), stored);
-    if (k != stored) {
-        Log::Warning(Str() << "settings: " << prefKey_WindSpd << " " << stored
-                           << " does not fit the slider; using " << k);
-        s.SetFloat(prefKey_WindSpd, k);
-    }
-    SetWindSpd(Fitted(s, prefKey_WindSpd, k, FitSpeed(k, wind.get()),
-                      "is not a wind speed of 0 up to the strongest wind"));
+    Fitted(prefKey_WindSpd, stored, k, "does not fit the slider");
+    const float v = Fitted(prefKey_WindSpd, k, FitSpeed(k, wind.get()), kNotASpeed);
+    if (v != stored) s.SetFloat(prefKey_WindSpd, v);
+    SetWindSpd(v);
 
     const float storedDir = s.GetFloat(prefKey_WindDir);
     const float d = Restore(sldr_WindDir.get(), storedDir);
-    if (d != storedDir) {
-        Log::Warning(Str() << "settings: " << prefKey_WindDir << " " << storedDir
-                           << " does not fit the slider; using " << d);
-        s.SetFloat(prefKey_WindDir, d);
-    }
-    SetWindDir(Fitted(s, prefKey_WindDir, d, FitDirection(d), "is more than a turn"));
+    Fitted(prefKey_WindDir, storedDir, d, "does not fit the slider");
+    const float dir = Fitted(prefKey_WindDir, d, FitDirection(d), kMoreThanATurn);
+    if (dir != storedDir) s.SetFloat(prefKey_WindDir, dir);
+    SetWindDir(dir);
 
     const bool showThermals = Restore(tgl_ShowThermals.get(), s.GetInt(prefKey_ShowThermals) != 0);
     if (Wind* w = wind.get()) w->SetShowThermals(showThermals);
