@@ -137,6 +137,26 @@ TEST_F(HeadlessTest, SampleRunDumpsEveryObjectWithItsState) {
     EXPECT_EQ(factory["expiredCount"], 1);
 }
 
+// The check before the run cannot look assets up (the scene is not loaded yet): a mesh and a
+// material set by name or described inline pass it and take effect when due.
+TEST_F(HeadlessTest, ATimelineSetsAssetFieldsByNameAndInline) {
+    RunResult r = Aloft(
+        "--scene assets/scenes/sample.json --input tests/fixtures/headless/set_assets.json "
+        "--frames 30 --dump '" +
+        Out("out.json") + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Json dump = ParseJsonFile(Out("out.json"));
+    for (const Json& o : dump["objects"]) {
+        if (o["path"] != "Panel") continue;
+        const Json* fields = FieldsOf(o, "MeshRenderer");
+        ASSERT_NE(fields, nullptr);
+        EXPECT_EQ((*fields)["mesh"], ParseJsonText(R"({"box": [1, 2, 3]})", "expected"));
+        EXPECT_EQ((*fields)["material"], "grass");
+        return;
+    }
+    ADD_FAILURE() << "no Panel in the dump";
+}
+
 TEST_F(HeadlessTest, SameSceneSeedAndTimelineGiveByteIdenticalOutput) {
     for (const char* run : {"a", "b"}) {
         RunResult r = Aloft(

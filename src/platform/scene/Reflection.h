@@ -280,6 +280,8 @@ struct FieldCodec<std::shared_ptr<T>, void> {
             a.reset();
             return;
         }
+        // As for named curves and ramps: only the scene's library can tell.
+        if (ctx.checkOnly) return;
         if (!ctx.assets) ctx.Fail("no asset library to look up an asset in");
         a = std::dynamic_pointer_cast<T>(ctx.assets->Resolve(T::kAssetKind, j, ctx));
         if (!a) ctx.Fail(std::string("expected a ") + T::kAssetKind + " asset");
