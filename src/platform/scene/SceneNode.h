@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,10 +72,11 @@ public:
         ++poseVersion_;
     }
     void SetLocalRotation(Quat q) {
-        // A zero-length quaternion is no rotation either.
-        const float length2 = Quat::Dot(q, q);
-        if (!(length2 > 1e-12f && length2 < 1e30f)) return RefuseNonFinite("rotation");
-        localRotation_ = q.Normalized();
+        // A zero-length quaternion is no rotation either. Normalized by hand: the length is
+        // already known (the same sum and division as Quat::Normalized).
+        const float length = std::sqrt(Quat::Dot(q, q));
+        if (!(length > 1e-6f && length < 1e15f)) return RefuseNonFinite("rotation");
+        localRotation_ = {q.x / length, q.y / length, q.z / length, q.w / length};
         ++poseVersion_;
     }
     void SetLocalScale(Vec3 s) {

@@ -46,7 +46,8 @@ void RectTransform::RefreshTree() {
             if (Canvas* c = parent->GetComponent<Canvas>(); c && c->isRootCanvas())
                 parentCanvas = c;
         if (!root) root = parentRect ? parentRect->layoutRoot() : parentCanvas;
-        if (!root)
+        // A parent rectangle's root already answers for every ancestor.
+        if (!root && !parentRect)
             for (const SceneNode* n = parent->parent(); n; n = n->parent())
                 if (Canvas* c = n->GetComponent<Canvas>(); c && c->isRootCanvas()) {
                     root = c;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <cmath>
-
 #include "platform/core/LoadError.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Component.h"
@@ -134,15 +132,15 @@ void UiBinding::Load(UiBinding& b, const Json& j, LoadContext& ctx, const std::s
     b.arg = b.hasArg ? j["arg"] : Json();
     if (std::string problem = b.Problem(valueKind); !problem.empty())
         ctx.Fail("UI binding: " + problem);
+    const TypeInfo* info = ComponentRegistry::Get().Find(b.component);
     if (b.hasArg) {
-        const OperationInfo* op = ComponentRegistry::Get().Find(b.component)->FindOperation(b.call);
+        const OperationInfo* op = info->FindOperation(b.call);
         if (op->check) {
             LoadContext::Scope s(ctx, "arg");
             op->check(b.arg, ctx);
         }
     }
     LoadContext::Scope s(ctx, "target");
-    const TypeInfo* info = ComponentRegistry::Get().Find(b.component);
     Handle<SceneNode>* target = &b.target;
     b.target.Reset();
     ctx.LoadRef(
