@@ -9,6 +9,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneNode.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiDirection.h"
 
 namespace aloft {
 
@@ -66,6 +67,14 @@ void RectTransform::RefreshTree() {
     // A rectangle the canvas drives is the screen: its node is the canvas's to place.
     watched_ = drivingCanvas_ ? nullptr : &node();
     node().WatchPosition(watched_ ? &generation_ : nullptr);
+}
+
+void RectTransform::SetAnchorsAlong(int axis, float min, float max) {
+    Vec2 lo = anchorMin_, hi = anchorMax_;
+    Along(lo, axis) = min;
+    Along(hi, axis) = max;
+    SetAnchorMin(lo);
+    SetAnchorMax(hi);
 }
 
 Canvas* RectTransform::layoutRoot() {

@@ -53,6 +53,9 @@ public:
     void SetAnchoredPosition(Vec2 v) { Set(anchoredPosition_, v); }
     void SetSizeDelta(Vec2 v) { Set(sizeDelta_, v); }
     void SetPivot(Vec2 v) { Set(pivot_, v); }
+    // The anchors' span along axis 0 (x) or 1 (y) only, as a slider's fill or a scrollbar's
+    // handle moves.
+    void SetAnchorsAlong(int axis, float min, float max);
 
     // Grows whenever any rectangle's layout may have changed; a layout made at one value holds
     // while it stays. Process-wide (main thread), so it only ever grows.

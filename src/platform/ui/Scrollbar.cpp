@@ -41,11 +41,7 @@ void Scrollbar::UpdateVisuals() {
     if (!handle) return;
     float start = value() * (1.0f - size_);
     float lo = IsReversed(direction) ? 1.0f - start - size_ : start;
-    Vec2 min = handle->anchorMin(), max = handle->anchorMax();
-    Along(min, AxisOf(direction)) = lo;
-    Along(max, AxisOf(direction)) = lo + size_;
-    handle->SetAnchorMin(min);
-    handle->SetAnchorMax(max);
+    handle->SetAnchorsAlong(AxisOf(direction), lo, lo + size_);
 }
 
 void Scrollbar::onLoad() {

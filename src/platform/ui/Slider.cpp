@@ -50,12 +50,7 @@ void Slider::UpdateVisuals() {
     float t = normalizedValue();
     float at = IsReversed(direction) ? 1.0f - t : t;
     auto place = [&](RectTransform* r, float from, float to) {
-        if (!r) return;
-        Vec2 min = r->anchorMin(), max = r->anchorMax();
-        Along(min, AxisOf(direction)) = from;
-        Along(max, AxisOf(direction)) = to;
-        r->SetAnchorMin(min);
-        r->SetAnchorMax(max);
+        if (r) r->SetAnchorsAlong(AxisOf(direction), from, to);
     };
     place(fillRect.get(), IsReversed(direction) ? at : 0.0f, IsReversed(direction) ? 1.0f : at);
     place(handleRect.get(), at, at);
