@@ -537,7 +537,7 @@ TEST(DefaultScene, TheViewButtonCyclesTheViewsAndTheMapFollowsTheSailplane) {
     ASSERT_NO_FATAL_FAILURE(f.Load());
     f.Frames(2);
     auto& rig = f.Get<CamControl>("Camera");
-    const std::string names[] = {"View: Ground", "View: Pilot", "View: Orbit", "View: Follow"};
+    const std::string names[] = {"View: Pilot", "View: Onboard", "View: Orbit", "View: Follow"};
     for (int i = 0; i < 4; ++i) {
         f.Click(f.BoxOf("HUD/View").Centre());
         EXPECT_EQ(rig.cam(), (i + 1) % 4);
