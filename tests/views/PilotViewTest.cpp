@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(FieldScenes, PilotView,
                                            FieldScene{"hangglider.json", 1, 10.0f, 1084, -72, 0},
                                            FieldScene{"airfield.json", 1, 1.4f, -15, -120, 90},
                                            FieldScene{"winch.json", 1, 2.0f, -15, -5, 30},
-                                           FieldScene{"range.json", 1, 1.4f, -15, -120, 90}),
+                                           FieldScene{"range.json", 0, 1.4f, -15, -120, 90}),
                          [](const ::testing::TestParamInfo<FieldScene>& info) {
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));
