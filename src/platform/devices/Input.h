@@ -53,6 +53,9 @@ public:
     bool GetKey(std::string_view key) const;      // held
     bool GetKeyDown(std::string_view key) const;  // went down this frame
     bool GetKeyUp(std::string_view key) const;    // went up this frame
+    // How many times it went down this frame: two quick presses can fall in one frame, and a
+    // key that counts presses (a view change, a toggle) should see both.
+    int GetKeyPresses(std::string_view key) const;
 
     // In the order the fingers went down. Ended and cancelled touches stay listed for the frame
     // in which they ended.
@@ -122,7 +125,7 @@ private:
     InputBindings bindings_;
 
     std::set<std::string, std::less<>> keysHeld_;
-    std::set<std::string, std::less<>> keysDown_;
+    std::map<std::string, int, std::less<>> keysDown_;  // presses this frame
     std::set<std::string, std::less<>> keysUp_;
 
     std::array<float, InputBindings::kControllerAxisCount> controllerAxes_{};
