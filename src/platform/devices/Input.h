@@ -105,6 +105,12 @@ public:
 
     void SetAcceleration(Vec3 g) { acceleration_ = g; }
 
+    // The reading (g along the device's x or z) at which the game's tilt channels reach full
+    // deflection: 1 / sensitivity, written by the game's pilot; 0 until then. The tilt stand-in
+    // (TiltStandIn) tilts that far at a full axis.
+    void SetTiltFullScale(float g) { tiltFullScale_ = g > 0.0f ? g : 0.0f; }
+    float tiltFullScale() const { return tiltFullScale_; }
+
     // Forces an axis (a timeline's doing) until cleared; clamped to -1..1 except pointer axes.
     // Any name works, bound or not.
     void SetAxisOverride(std::string_view axis, float value);
@@ -140,6 +146,7 @@ private:
     bool pointerReleased_ = false;
 
     Vec3 acceleration_ = kRestingAcceleration;
+    float tiltFullScale_ = 0.0f;
 
     // Per bound axis, in the bindings' order: what EndEvents needs, resolved once by
     // SetBindings so that a frame does no name lookups.
