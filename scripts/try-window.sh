@@ -10,8 +10,9 @@
 # four minutes; with "wind" as the second argument only the wind part runs (under a minute).
 # With "hangglider" it flies assets/scenes/hangglider.json instead: off the hill top hands off,
 # a lean right into a turn and out again, the bar pushed out (slower) and pulled in (faster),
-# a turn left, hands off (about a minute). With "winch" it flies assets/scenes/winch.json: E held
-# 12 s reels the sailplane up the line, T lets go at the top, then it glides (under a minute);
+# a turn left, hands off (about a minute). With "winch" it flies assets/scenes/winch.json: the
+# sailplane waits 5 s on the grass, E held 2 s brings the winch to full power and it climbs up
+# the line, T lets go at the top, then it glides (under a minute);
 # with "rover" it drives assets/scenes/rover.json: full throttle, a turn right on the arrow and
 # one left, a gear up, the throttle shut.
 # With "menu" it opens the menu (M), pauses, runs at 4x, picks the trainer (the flight restarts
@@ -130,15 +131,15 @@ exit 0
 fi
 if [ "$part" = winch ]; then
 sleep 0.5
-shot "thrown off on the end of the line"
-xdotool keydown e
-for t in 3 6 9 12; do sleep 3; shot "E held \$t s: on the line"; done
-xdotool keyup e
+shot "waiting on the grass at the end of the line"
+sleep 5
+step "5 s later, E held 2 s: full power, the slack taken up" 2 e
+for t in 3 6 9 12; do sleep 3; shot "power on \$t s: on the line"; done
 xdotool key space
 sleep 1
 shot "Space: the ground view from beside the launch, on the line"
 sleep 4
-shot "E let go 5 s ago: over the top"
+shot "near the top"
 xdotool key t
 sleep 1
 shot "T: the line lets go (if the hook has not already)"
