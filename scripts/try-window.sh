@@ -10,8 +10,9 @@
 # four minutes; with "wind" as the second argument only the wind part runs (under a minute).
 # With "hangglider" it flies assets/scenes/hangglider.json instead: off the hill top hands off,
 # a lean right into a turn and out again, the bar pushed out (slower) and pulled in (faster),
-# a turn left, hands off (about a minute). With "winch" it flies assets/scenes/winch.json: E held
-# 12 s reels the sailplane up the line, T lets go at the top, then it glides (under a minute);
+# a turn left, hands off (about a minute). With "winch" it flies assets/scenes/winch.json: the
+# sailplane waits 5 s on the grass, E held 2 s brings the winch to full power and it climbs up
+# the line, T lets go at the top, then it glides (under a minute);
 # with "rover" it drives assets/scenes/rover.json: full throttle, a turn right on the arrow and
 # one left, a gear up, the throttle shut.
 # With "menu" it opens the menu (M), pauses, runs at 4x, picks the trainer (the flight restarts
@@ -19,8 +20,11 @@
 # to find the trainer still chosen. With "scenes" it flies the course, the formation and the
 # range for a few seconds each (the range: a burst of the cannon, a missile). With "field" it
 # flies the ridge and the airfield from the pilot's view (the zoom following the model out and
-# back, the onboard view and back), about two minutes.
-#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes | field]
+# back, the onboard view and back), about two minutes. With "faults" it tries what new pilots
+# tripped over: the hang glider chosen from the default scene's menu leaned both ways, the
+# sailplane on a held arrow and Up held 3 s, Space pressed twice 12 ms apart, the menu paused and
+# at 2x, and the winch started 2, 5 and 10 s after the scene (about two minutes).
+#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes | field | faults]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-try-window}" && cd "${1:-try-window}" && pwd)
@@ -43,7 +47,7 @@ launch() {  # launch SCENE SETTINGS SECONDS: the game in the background, focused
 }
 case "$part" in
     hangglider|winch|rover) launch "$part" none 80 ;;
-    menu|scenes|field) ;;
+    menu|scenes|field|faults) ;;
     all) launch default none 240 ;;
     *) launch default none 80 ;;
 esac
@@ -61,6 +65,51 @@ shot() {  # shot NAME : a screenshot of the window as it is
     echo "\$1" >> steps.txt
     sleep 0.3
 }
+if [ "$part" = faults ]; then
+printf '{ "values": { "PlayerCraft": { "int": 2 } }, "version": 1 }\n' > hg-settings.json
+launch default hg-settings.json 25
+sleep 1
+shot "the hang glider, chosen in the menu, off the default launch"
+step "right arrow held 0.5 s: leans right" 0.5 Right
+sleep 3
+shot "3 s later: turning right, in one piece"
+step "left arrow held 1 s: leans left" 1 Left
+sleep 4
+shot "4 s later: turning left"
+xdotool key Escape
+wait \$pid
+launch default none 30
+sleep 2
+step "right arrow held 0.4 s: full aileron, the tilt view's dot at the edge" 0.4 Right
+sleep 1.5
+step "up arrow held 3 s: full down elevator, diving" 3 Up
+xdotool key --delay 12 space space
+sleep 1
+shot "Space twice, 12 ms apart: two views on, the pilot view"
+xdotool key --delay 12 space space
+xdotool key m
+sleep 0.5
+xdotool mousemove 538 241 click 1
+sleep 1
+shot "menu, Pause: the title reads Paused, Pause lit"
+xdotool mousemove 682 241 click 1
+sleep 1
+shot "2x: 2x lit, the title reads Menu again"
+xdotool key Escape
+wait \$pid
+for t in 2 5 10; do
+launch winch none 40
+sleep \$((t - 1))
+step "winch: E held 2 s from \$t s" 2 e
+sleep 6
+shot "winch started at \$t s: 8 s later, on the line"
+sleep 8
+shot "winch started at \$t s: 16 s later, near the top"
+xdotool key Escape
+wait \$pid
+done
+exit 0
+fi
 if [ "$part" = menu ]; then
 rm -f menu-settings.json
 launch default menu-settings.json 60
@@ -168,14 +217,14 @@ exit 0
 fi
 if [ "$part" = winch ]; then
 sleep 0.5
-shot "thrown off on the end of the line"
-xdotool keydown e
-for t in 3 6 9 12; do sleep 3; shot "E held \$t s: on the line"; done
-xdotool keyup e
+shot "waiting on the grass at the end of the line"
+sleep 5
+step "5 s later, E held 2 s: full power, the slack taken up" 2 e
+for t in 3 6 9 12; do sleep 3; shot "power on \$t s: on the line"; done
 sleep 1
 shot "the pilot's view from beside the launch (the scene starts in it), zoomed in on the climb"
 sleep 4
-shot "E let go 5 s ago: over the top"
+shot "near the top"
 xdotool key t
 sleep 1
 shot "T: the line lets go (if the hook has not already)"
