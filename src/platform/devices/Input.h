@@ -10,6 +10,7 @@
 #include "platform/core/Vec2.h"
 #include "platform/core/Vec3.h"
 #include "platform/devices/InputBindings.h"
+#include "platform/devices/Joysticks.h"
 
 namespace aloft {
 
@@ -110,6 +111,12 @@ public:
     void SetBindings(InputBindings bindings);
     const InputBindings& bindings() const { return bindings_; }
 
+    // The plain joysticks (a transmitter): the backend feeds their raw axes, the Controls screen
+    // their profiles. While one is chosen, "Channel_1".."Channel_6" read its mapped channels
+    // instead of their bindings (an override still wins), and exist even when unbound.
+    Joysticks& joysticks() { return joysticks_; }
+    const Joysticks& joysticks() const { return joysticks_; }
+
     // "a", "SPACE", "pageup" -> "A", "Space", "PageUp"; "" for a name that is not a key.
     static std::string CanonicalKeyName(std::string_view name);
     // SDL button name -> key name: "a" -> "Pad A"; "" for an unknown button.
@@ -120,6 +127,7 @@ private:
     std::string KeyForQuery(std::string_view key) const;
 
     InputBindings bindings_;
+    Joysticks joysticks_;
 
     std::set<std::string, std::less<>> keysHeld_;
     std::set<std::string, std::less<>> keysDown_;
@@ -152,6 +160,8 @@ private:
         std::vector<AxisSlot> slots;
         float* pointerX = nullptr;  // null until built
         float* pointerY = nullptr;
+        // The bound ones of "Channel_1".."Channel_6"; null for one not bound.
+        std::array<float*, JoystickProfile::kChannels> channels{};
         AxisCache() = default;
         AxisCache(AxisCache&&) = default;
         AxisCache& operator=(AxisCache&&) = default;
@@ -159,6 +169,7 @@ private:
         AxisCache& operator=(const AxisCache& other) {
             slots = other.slots;
             pointerX = pointerY = nullptr;
+            channels = {};
             return *this;
         }
     };
