@@ -377,6 +377,18 @@ void Input::PointerButton(bool down) {
     (down ? pointerPressed_ : pointerReleased_) = true;
 }
 
+void Input::JoystickAdded(int id, const std::string& guid, const std::string& name, int axisCount) {
+    joysticks_.Add(id, guid, name, axisCount);
+}
+
+void Input::JoystickAxis(int id, int axis, float raw) {
+    joysticks_.SetAxis(id, axis, raw);
+}
+
+void Input::JoystickRemoved(int id) {
+    joysticks_.Remove(id);
+}
+
 void Input::SetAxisOverride(std::string_view axis, float value) {
     if (std::isnan(value)) return;
     if (!InputBindings::IsPointerAxis(axis)) value = std::clamp(value, -1.0f, 1.0f);

@@ -103,6 +103,12 @@ public:
 
     void SetAcceleration(Vec3 g) { acceleration_ = g; }
 
+    // A plain joystick (not a game controller) plugged in, one of its axes (-1..1 as the device
+    // reports it) and the device gone: see joysticks().
+    void JoystickAdded(int id, const std::string& guid, const std::string& name, int axisCount);
+    void JoystickAxis(int id, int axis, float raw);
+    void JoystickRemoved(int id);
+
     // Forces an axis (a timeline's doing) until cleared; clamped to -1..1 except pointer axes.
     // Any name works, bound or not.
     void SetAxisOverride(std::string_view axis, float value);

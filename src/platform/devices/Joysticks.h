@@ -33,7 +33,8 @@ public:
     // "Channel_1".."Channel_6": the input axes the chosen device drives.
     static const std::string& ChannelAxisName(int channel);
 
-    // Where profiles persist; null keeps them in memory only. Not owned.
+    // Where profiles persist (the engine attaches its settings); null keeps them in memory
+    // only. Not owned.
     void SetStore(SettingsStore* store) { store_ = store; }
 
     // A device plugged in, with its axes at 0 until read (at most JoystickProfile::kMaxAxes).

@@ -223,7 +223,7 @@ void SdlInput::HandleEvent(const SDL_Event& e, Input& input) {
         case SDL_JOYAXISMOTION:
             // A game controller's own joystick events arrive too: its id is not in the map.
             if (joysticks_.count(e.jaxis.which) > 0)
-                input.joysticks().SetAxis(e.jaxis.which, e.jaxis.axis, RawAxis(e.jaxis.value));
+                input.JoystickAxis(e.jaxis.which, e.jaxis.axis, RawAxis(e.jaxis.value));
             break;
         case SDL_CONTROLLERAXISMOTION: {
             if (controllers_.count(e.caxis.which) == 0) break;
@@ -396,11 +396,10 @@ void SdlInput::AddJoystick(int deviceIndex, Input& input) {
     SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(handle), guid, sizeof guid);
     const char* name = SDL_JoystickName(handle);
     const int axes = std::max(SDL_JoystickNumAxes(handle), 0);
-    Joysticks& set = input.joysticks();
-    set.Add(id, guid, name != nullptr ? name : "Joystick", axes);
+    input.JoystickAdded(id, guid, name != nullptr ? name : "Joystick", axes);
     // A stick held off centre as it is plugged in sends no motion until it moves.
     for (int a = 0; a < axes; ++a) {
-        set.SetAxis(id, a, RawAxis(SDL_JoystickGetAxis(handle, a)));
+        input.JoystickAxis(id, a, RawAxis(SDL_JoystickGetAxis(handle, a)));
     }
 }
 
@@ -409,7 +408,7 @@ void SdlInput::RemoveJoystick(SDL_JoystickID id, Input& input) {
     if (it == joysticks_.end()) return;
     SDL_JoystickClose(it->second);
     joysticks_.erase(it);
-    input.joysticks().Remove(id);
+    input.JoystickRemoved(id);
 }
 
 void SdlInput::ReleaseAllKeys(Input& input) {

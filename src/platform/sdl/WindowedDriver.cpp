@@ -210,7 +210,6 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
     } outputReset;
 
     std::unique_ptr<SettingsStore> settings = MakeSettings(o.settings);
-    input.joysticks().SetStore(settings.get());  // each device's calibration and mapping
     int drawableWidth = 1, drawableHeight = 1;
     GlRenderer renderer;
     RenderScale renderScale;
