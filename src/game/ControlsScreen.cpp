@@ -145,16 +145,17 @@ void ControlsScreen::Calibrate() {
     }
 }
 
+// The devices in turn, then none (the phone controls while a joystick stays plugged in).
 void ControlsScreen::ChooseNext(int direction) {
     Joysticks& set = scene().input().joysticks();
     const auto& devices = set.devices();
     if (devices.empty()) return;
-    int at = 0;
-    for (size_t i = 0; i < devices.size(); ++i)
-        if (devices[i].id == set.chosenId()) at = static_cast<int>(i);
     const int n = static_cast<int>(devices.size());
-    at = ((at + (direction < 0 ? -1 : 1)) % n + n) % n;
-    set.Choose(devices[static_cast<size_t>(at)].id);
+    int at = n;
+    for (int i = 0; i < n; ++i)
+        if (devices[static_cast<size_t>(i)].id == set.chosenId()) at = i;
+    at = ((at + (direction < 0 ? -1 : 1)) % (n + 1) + n + 1) % (n + 1);
+    set.Choose(at < n ? devices[static_cast<size_t>(at)].id : -1);
     step_ = Step::Idle;
 }
 
@@ -244,11 +245,13 @@ void ControlsScreen::ShowDevice() {
     for (int i = 0; i < n; ++i)
         if (set.devices()[static_cast<size_t>(i)].id == set.chosenId()) at = i;
     if (Text* t = deviceText_.get())
-        t->text = d ? d->name + "  (" + std::to_string(at + 1) + " of " + std::to_string(n) + ")"
-                    : "No joystick";
+        t->text = d   ? d->name + "  (" + std::to_string(at + 1) + " of " + std::to_string(n) + ")"
+                  : n ? "None: the phone controls"
+                      : "No joystick";
     if (Text* t = statusText_.get())
-        t->text = d ? "Flying with it: its channels drive the aircraft."
-                    : "Plug in a transmitter (USB or a simulator cable) or a joystick.";
+        t->text = d   ? "Flying with it: its channels drive the aircraft."
+                  : n ? "The arrows choose a joystick to fly with."
+                      : "Plug in a transmitter (USB or a simulator cable) or a joystick.";
     if (!d) step_ = Step::Idle;
     ShowEditor();
 }

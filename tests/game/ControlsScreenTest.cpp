@@ -111,6 +111,15 @@ TEST(ControlsScreenTest, FromTheMenuCalibrateMapReverseAndShapeAreSavedForTheDev
         ParseJsonText(c.f.settings.GetString(Joysticks::SettingsKey(kGuid)), "stored"), stored));
     EXPECT_EQ(stored.ToJson(), c.profile().ToJson());
 
+    // Past the last device: none, and the phone controls fly until one is chosen again.
+    c.Click(screen + "Next");
+    EXPECT_EQ(c.set.chosen(), nullptr);
+    EXPECT_EQ(c.Node(screen + "Device")->GetComponent<Text>()->text, "None: the phone controls");
+    EXPECT_EQ(InputManager::Instance->controlType, InputManager::ControlType::MobileInput);
+    c.Click(screen + "Previous");
+    EXPECT_EQ(c.set.chosenId(), kDevice);
+    EXPECT_EQ(InputManager::Instance->controlType, InputManager::ControlType::Controller);
+
     c.Click(screen + "Close");
     EXPECT_FALSE(c.Node("Menu/Controls/ControlsPanel")->activeSelf());
     EXPECT_EQ(c.f.engine.time().timeScale, 1.0f);
