@@ -78,7 +78,7 @@ void ControlsScreen::Close() {
     SceneNode* p = panel_.get();
     if (!p || !p->activeSelf()) return;
     p->SetActive(false);
-    step_ = Step::Idle;
+    StopCalibration("");
     const int scale = static_cast<int>(std::lround(pausedFrom_));
     if (GameMan* game = node().GetComponentInParent<GameMan>())
         game->SetTimeScale(scale);
@@ -106,7 +106,7 @@ void ControlsScreen::Calibrate() {
     Text* text = stepText_.get();
     Text* label = calibrateLabel_.get();
     if (!d) {
-        step_ = Step::Idle;
+        StopCalibration("");
         return;
     }
     switch (step_) {
@@ -145,6 +145,13 @@ void ControlsScreen::Calibrate() {
     }
 }
 
+void ControlsScreen::StopCalibration(const char* why) {
+    if (step_ == Step::Idle) return;
+    step_ = Step::Idle;
+    if (Text* label = calibrateLabel_.get()) label->text = "Calibrate";
+    if (Text* text = stepText_.get(); text && *why) text->text = why;
+}
+
 // The devices in turn, then none (the phone controls while a joystick stays plugged in).
 void ControlsScreen::ChooseNext(int direction) {
     Joysticks& set = scene().input().joysticks();
@@ -156,7 +163,6 @@ void ControlsScreen::ChooseNext(int direction) {
         if (devices[static_cast<size_t>(i)].id == set.chosenId()) at = i;
     at = ((at + (direction < 0 ? -1 : 1)) % (n + 1) + n + 1) % (n + 1);
     set.Choose(at < n ? devices[static_cast<size_t>(at)].id : -1);
-    step_ = Step::Idle;
 }
 
 void ControlsScreen::ApplyPreset(int mode) {
@@ -252,7 +258,8 @@ void ControlsScreen::ShowDevice() {
         t->text = d   ? "Flying with it: its channels drive the aircraft."
                   : n ? "The arrows choose a joystick to fly with."
                       : "Plug in a transmitter (USB or a simulator cable) or a joystick.";
-    if (!d) step_ = Step::Idle;
+    // A sweep belongs to the device it began on.
+    StopCalibration("Calibration stopped: the joysticks changed.");
     ShowEditor();
 }
 

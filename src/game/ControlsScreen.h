@@ -85,6 +85,7 @@ private:
 
     void Build();  // ControlsScreenLayout.cpp
     void ShowDevice();
+    void StopCalibration(const char* why);  // why: shown when not empty
     void ShowEditor();
     void ShowCurve();
     JoystickProfile* Profile();

@@ -139,5 +139,25 @@ TEST(ControlsScreenTest, WithoutAJoystickItSaysSoAndItsButtonsDoNothing) {
     EXPECT_EQ(InputManager::Instance->controlType, InputManager::ControlType::MobileInput);
 }
 
+// A sweep belongs to the device it began on: the joysticks changing stops it, nothing kept.
+TEST(ControlsScreenTest, ACalibrationStopsWhenTheJoysticksChange) {
+    ControlsFixture c;
+    const std::string screen = "Menu/Controls/ControlsPanel/";
+    ControlsScreen* controls = c.s->FindPath("Menu/Controls")->GetComponent<ControlsScreen>();
+    controls->Open();
+    c.f.Frames(1);
+    c.Click(screen + "Calibrate");
+    c.Click(screen + "Calibrate");
+    ASSERT_EQ(controls->step(), ControlsScreen::Step::Limits);
+    c.Hold(0.9f);
+    c.set.Add(8, "another", "Second transmitter", 4);
+    c.f.Frames(1);
+    EXPECT_EQ(controls->step(), ControlsScreen::Step::Idle);
+    EXPECT_EQ(c.Label(screen + "Calibrate"), "Calibrate");
+    EXPECT_TRUE(c.profile().axes.empty());
+    c.Click(screen + "Calibrate");  // starts again from the first step
+    EXPECT_EQ(controls->step(), ControlsScreen::Step::Centre);
+}
+
 }  // namespace
 }  // namespace aloft
