@@ -118,6 +118,7 @@ js axes 0.06 0.08 0.11 -0.07 0.04 0 0 0
 sleep 2
 xdotool mousemove 74 138 click 1
 sleep 0.5
+shot "the menu: Controls beside Restart flight"
 xdotool mousemove 712 381 click 1
 sleep 0.8
 shot "Menu > Controls: the stand-in transmitter, its eight axes resting a little off centre"
