@@ -78,6 +78,7 @@ void ControlsScreen::Close() {
     SceneNode* p = panel_.get();
     if (!p || !p->activeSelf()) return;
     p->SetActive(false);
+    picking_ = 0;
     StopCalibration("");
     const int scale = static_cast<int>(std::lround(pausedFrom_));
     if (GameMan* game = node().GetComponentInParent<GameMan>())
@@ -177,6 +178,34 @@ void ControlsScreen::SelectChannel(int channel) {
     ShowEditor();
 }
 
+// Pressed once it waits for a stick to move; pressed again before one does, it steps on.
+void ControlsScreen::PickAxis(int channel) {
+    const Joysticks::Device* d = scene().input().joysticks().chosen();
+    if (!d || channel < 1 || channel > JoystickProfile::kChannels) return;
+    if (picking_ == channel) {
+        picking_ = 0;
+        CycleAxis(channel);
+        return;
+    }
+    picking_ = channel;
+    pickFrom_ = d->raw;
+    selected_ = channel;
+    ShowEditor();
+}
+
+void ControlsScreen::FollowPick(const Joysticks::Device& d) {
+    if (picking_ == 0 || pickFrom_.size() != d.raw.size()) return;
+    int moved = -1;
+    float most = kPickTravel;
+    for (size_t a = 0; a < d.raw.size(); ++a)
+        if (const float travel = std::fabs(d.raw[a] - pickFrom_[a]); travel >= most)
+            moved = static_cast<int>(a), most = travel;
+    if (moved < 0) return;
+    if (JoystickProfile* p = Profile()) p->channels[static_cast<size_t>(picking_ - 1)].axis = moved;
+    picking_ = 0;
+    Save();
+}
+
 void ControlsScreen::CycleAxis(int channel) {
     JoystickProfile* p = Profile();
     const Joysticks::Device* d = scene().input().joysticks().chosen();
@@ -213,6 +242,7 @@ void ControlsScreen::onFrame() {
     if (set.generation() != shownGeneration_) ShowDevice();
     const Joysticks::Device* d = set.chosen();
     if (d && step_ == Step::Limits) sweep_.Add(d->raw);
+    if (d) FollowPick(*d);
     for (int i = 0; i < kAxisRows; ++i) {
         const AxisRow& row = axes_[static_cast<size_t>(i)];
         const bool has = d && i < static_cast<int>(d->raw.size());
@@ -258,7 +288,8 @@ void ControlsScreen::ShowDevice() {
         t->text = d   ? "Flying with it: its channels drive the aircraft."
                   : n ? "The arrows choose a joystick to fly with."
                       : "Plug in a transmitter (USB or a simulator cable) or a joystick.";
-    // A sweep belongs to the device it began on.
+    // A sweep, and a pick, belong to the device they began on.
+    picking_ = 0;
     StopCalibration("Calibration stopped: the joysticks changed.");
     ShowEditor();
 }
@@ -271,7 +302,10 @@ void ControlsScreen::ShowEditor() {
         if (Image* back = row.nameBack.get())
             back->color = n == selected_ ? kPickedButtonColor : kButtonColor;
         if (Text* t = row.axis.get())
-            t->text = !c ? "-" : c->axis < 0 ? "None" : "Axis " + std::to_string(c->axis + 1);
+            t->text = !c              ? "-"
+                      : picking_ == n ? "Move it"
+                      : c->axis < 0   ? "None"
+                                      : "Axis " + std::to_string(c->axis + 1);
         if (Text* t = row.reverse.get()) t->text = c && c->reverse ? "Reversed" : "Normal";
     }
     if (Text* t = editorTitle_.get())

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/devices/JoystickProfile.h"
+#include "platform/devices/Joysticks.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 
@@ -57,7 +58,12 @@ public:
     void ApplyPreset(int mode);
     void SelectChannel(int channel);  // 1..6: the one the editor shows
     int selectedChannel() const { return selected_; }
-    void CycleAxis(int channel);  // the next raw axis (after the last: none)
+    // The Axis button: the next axis that moves kPickTravel from where it was goes on the
+    // channel; pressed again before any does, CycleAxis.
+    void PickAxis(int channel);
+    int picking() const { return picking_; }    // the channel waiting for a stick; 0 none
+    static constexpr float kPickTravel = 0.3f;  // raw travel that picks an axis
+    void CycleAxis(int channel);                // the next raw axis (after the last: none)
     void ToggleReverse(int channel);
     // Which of trim, dead band, expo, rate: 0..3, with the value clamped to its range.
     void SetShape(int which, float value);
@@ -85,7 +91,8 @@ private:
 
     void Build();  // ControlsScreenLayout.cpp
     void ShowDevice();
-    void StopCalibration(const char* why);  // why: shown when not empty
+    void StopCalibration(const char* why);
+    void FollowPick(const Joysticks::Device& d);  // why: shown when not empty
     void ShowEditor();
     void ShowCurve();
     JoystickProfile* Profile();
@@ -106,6 +113,8 @@ private:
     Step step_ = Step::Idle;
     CalibrationSweep sweep_;
     int selected_ = 1;
+    int picking_ = 0;
+    std::vector<float> pickFrom_;  // the raw axes as the pick began
     int shownGeneration_ = -1;
     float pausedFrom_ = 1.0f;  // the time scale put back on closing
 };

@@ -150,7 +150,7 @@ void ControlsScreen::Build() {
         SceneNode& name = button("Channel" + n, kChannelNames[ch - 1], 440, y, 150, 40,
                                  [this, ch] { SelectChannel(ch); });
         row.nameBack = name.GetComponent<Image>();
-        row.axis = text(button("Axis" + n, "", 598, y, 100, 40, [this, ch] { CycleAxis(ch); }));
+        row.axis = text(button("Axis" + n, "", 598, y, 100, 40, [this, ch] { PickAxis(ch); }));
         row.reverse =
             text(button("Reverse" + n, "", 706, y, 110, 40, [this, ch] { ToggleReverse(ch); }));
         row.fill = &bar("Out" + n, 824, y + 6, 156, 28);

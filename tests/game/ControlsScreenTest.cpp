@@ -88,9 +88,21 @@ TEST(ControlsScreenTest, FromTheMenuCalibrateMapReverseAndShapeAreSavedForTheDev
     c.Click(screen + "Reverse2");
     EXPECT_TRUE(c.profile().channels[1].reverse);
     EXPECT_EQ(c.Label(screen + "Reverse2"), "Reversed");
-    c.Click(screen + "Axis5");  // channel 5: axis 5 -> 6
-    EXPECT_EQ(c.profile().channels[4].axis, 5);
-    EXPECT_EQ(c.Label(screen + "Axis5"), "Axis 6");
+    // Channel 5's Axis button, then the knob on axis 8 turned: it goes on channel 5.
+    c.Click(screen + "Axis5");
+    EXPECT_EQ(c.Label(screen + "Axis5"), "Move it");
+    c.set.SetAxis(kDevice, 2, 0.25f);  // a stick nudged less than the pick's travel
+    c.f.Frames(1);
+    EXPECT_EQ(c.profile().channels[4].axis, 4);
+    c.set.SetAxis(kDevice, 7, 0.6f);
+    c.f.Frames(1);
+    EXPECT_EQ(c.profile().channels[4].axis, 7);
+    EXPECT_EQ(c.Label(screen + "Axis5"), "Axis 8");
+    // Pressed twice without a move it steps on: after the last axis, none.
+    c.Click(screen + "Axis5");
+    c.Click(screen + "Axis5");
+    EXPECT_EQ(c.profile().channels[4].axis, -1);
+    EXPECT_EQ(c.Label(screen + "Axis5"), "None");
 
     c.Click(screen + "Channel2");
     c.Node(screen + "Shape2")->GetComponent<Slider>()->SetValue(0.5f);  // expo
