@@ -21,7 +21,7 @@ constexpr float kPanelW = 1000.0f, kPanelH = 640.0f;
 constexpr int kCurvePoints = 41;
 constexpr float kCurveSize = 150.0f;
 
-const Color kPanelColor{0.08f, 0.1f, 0.12f, 0.94f};
+const Color kPanelColor{0.08f, 0.1f, 0.12f, 1.0f};  // opaque: the HUD would show through
 const Color kButtonColor{0.2f, 0.45f, 0.7f, 0.95f};
 const Color kTrackColor{0.2f, 0.22f, 0.25f, 1.0f};
 const Color kFillColor{0.95f, 0.6f, 0.2f, 1.0f};
