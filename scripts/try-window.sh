@@ -24,7 +24,13 @@
 # tripped over: the hang glider chosen from the default scene's menu leaned both ways, the
 # sailplane on a held arrow and Up held 3 s, Space pressed twice 12 ms apart, the menu paused and
 # at 2x, and the winch started 2, 5 and 10 s after the scene (about two minutes).
-#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes | field | faults]
+# With "joystick" it flies with a stand-in
+# transmitter (the hidden --virtual-joystick hook: SDL's virtual joystick, eight plain axes,
+# moved by lines this script appends to joystick.txt): Menu > Controls, calibrate from a rest
+# off centre, the mode-2 preset, the elevator reversed and some expo on it, then a turn flown on
+# the sticks, and the transmitter unplugged and plugged in again.
+#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes | field |
+#                                   faults | joystick]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-try-window}" && cd "${1:-try-window}" && pwd)
@@ -47,7 +53,7 @@ launch() {  # launch SCENE SETTINGS SECONDS: the game in the background, focused
 }
 case "$part" in
     hangglider|winch|rover) launch "$part" none 80 ;;
-    menu|scenes|field|faults) ;;
+    menu|scenes|field|faults|joystick) ;;
     all) launch default none 240 ;;
     *) launch default none 80 ;;
 esac
@@ -143,6 +149,91 @@ shot "the game run again: the trainer is still the one flown"
 xdotool key m
 sleep 0.5
 shot "its menu shows Trainer"
+xdotool key Escape
+wait \$pid
+exit 0
+fi
+if [ "$part" = joystick ]; then
+# Positions: the Controls panel is 1000 x 640 in the middle of the 1280 x 720 window, so a
+# control at (x, y) from the panel's top-left corner is at (140 + x, 40 + y) on the screen.
+# The stand-in reports axes 0, 1 the left stick, 2, 3 the right, 4..7 knobs; its elevator
+# (axis 3) runs the wrong way for this pilot: pulled back reads negative.
+rm -f joystick.txt joystick-settings.json
+: > joystick.txt
+js() { echo "\$*" >> joystick.txt; sleep 0.2; }
+ALOFT_DRIVERS=null "$aloft" --settings joystick-settings.json --virtual-joystick joystick.txt \
+    --scene "$root/assets/scenes/default.json" --seconds 100 >> aloft.log 2>&1 &
+pid=\$!
+sleep 1
+win=\$(xdotool search --sync --name "Aloft" | head -1)
+xdotool windowfocus --sync "\$win" 2>/dev/null || true
+js axes 0.06 0.08 0.11 -0.07 0.04 0 0 0
+sleep 2
+xdotool mousemove 74 138 click 1
+sleep 0.5
+shot "the menu: Controls beside Restart flight"
+xdotool mousemove 712 381 click 1
+sleep 0.8
+shot "Menu > Controls: the stand-in transmitter, its eight axes resting a little off centre"
+xdotool mousemove 250 508 click 1
+sleep 0.5
+shot "Calibrate: step 1, let go of the sticks"
+xdotool mousemove 250 508 click 1
+for v in 0.5 0.92 0.3 -0.2 -0.86 -0.4 0.06; do
+    js axes \$v \$v \$v \$v \$v 0 0 0
+done
+js axes 0.92 -0.86 -0.86 0.92 0.5 0 0 0
+sleep 0.3
+shot "step 2: every stick round its limits (the bars show what the device reports)"
+js axes 0.06 0.08 0.11 -0.07 0.04 0 0 0
+xdotool mousemove 250 508 click 1
+sleep 0.5
+shot "Done: calibrated; axes 6 to 8 (switches left alone) kept as before"
+xdotool mousemove 397 508 click 1
+sleep 0.3
+xdotool mousemove 495 508 click 1
+sleep 0.3
+xdotool mousemove 665 246 click 1
+xdotool mousemove 901 246 click 1
+sleep 0.3
+for x in 700 720 734; do xdotool mousemove \$x 602; done
+xdotool mousedown 1
+for x in 700 720 734; do xdotool mousemove \$x 602; sleep 0.05; done
+xdotool mouseup 1
+js axes 0.06 0.08 0.11 -0.45 0.04 0 0 0
+sleep 0.5
+shot "Mode 2, channel 2 (elevator) reversed, expo 0.3: the elevator pulled halfway on the curve"
+js axes 0.06 0.08 0.11 -0.07 0.04 0 0 0
+xdotool mousemove 1060 72 click 1
+sleep 2
+shot "Closed: flying on the transmitter, hands off"
+# Into the turn: a third of aileron for a second, then nearly centred and a little back stick.
+js axes 0.06 0.08 0.40 -0.07 0.04 0 0 0
+sleep 1
+js axes 0.06 0.08 0.15 -0.30 0.04 0 0 0
+sleep 2
+shot "the right stick right, then back a little: a turn to the right"
+sleep 3
+shot "still turning, 6 s"
+js axes 0.06 0.08 -0.20 -0.07 0.04 0 0 0
+sleep 1
+js axes 0.06 0.08 0.11 -0.07 0.04 0 0 0
+sleep 2
+shot "rolled out: the turn stops"
+js unplug
+sleep 1
+shot "transmitter unplugged: the phone controls are back"
+js plug
+js axes 0.06 0.08 -0.3 -0.07 0.04 0 0 0
+sleep 1
+js axes 0.06 0.08 0.11 -0.07 0.04 0 0 0
+sleep 1
+shot "plugged in again: its calibration and mapping come back, a bank to the left"
+xdotool mousemove 74 138 click 1
+sleep 0.5
+xdotool mousemove 712 381 click 1
+sleep 0.8
+shot "the Controls screen again: channel 2 still reversed"
 xdotool key Escape
 wait \$pid
 exit 0

@@ -21,6 +21,9 @@ class Input;
 //
 // Needs SDL initialised with at least SDL_INIT_EVENTS; with SDL_INIT_GAMECONTROLLER it opens
 // controllers as they arrive, with SDL_INIT_SENSOR it reads the device accelerometer.
+// Every other joystick SDL can open (a transmitter, a flight stick) is opened through the raw
+// joystick API and fed to Input::joysticks(); a device that is a game controller is read as one
+// only, never also as a raw joystick.
 //
 // - Keys go by position (scancode, US layout names), so WASD stays WASD on any layout.
 // - Pointer and touches are in drawable pixels, origin bottom-left, y up: mouse positions are
@@ -70,6 +73,7 @@ public:
 
     bool hasAccelerometer() const { return sensor_ != nullptr; }
     int controllerCount() const { return static_cast<int>(controllers_.size()); }
+    int joystickCount() const { return static_cast<int>(joysticks_.size()); }
     float tiltRollDegrees() const { return tiltRoll_; }
     float tiltPitchDegrees() const { return tiltPitch_; }
     // Levels the dragged tilt, as the middle button does.
@@ -91,6 +95,8 @@ private:
     void AddController(int deviceIndex);
     void RemoveController(SDL_JoystickID id, Input& input);
     void ControllerButton(SDL_JoystickID id, uint8_t button, bool down, Input& input);
+    void AddJoystick(int deviceIndex, Input& input);
+    void RemoveJoystick(SDL_JoystickID id, Input& input);
     void ReleaseAllKeys(Input& input);
     void ReadViewSize();
 
@@ -106,6 +112,7 @@ private:
 
     std::set<std::string> keysHeld_;  // canonical names, released together when focus is lost
     std::map<SDL_JoystickID, Controller> controllers_;
+    std::map<SDL_JoystickID, SDL_Joystick*> joysticks_;  // plain joysticks only
     std::map<std::pair<int64_t, int64_t>, int> fingerIds_;
 
     SDL_Sensor* sensor_ = nullptr;
