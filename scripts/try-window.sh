@@ -17,7 +17,8 @@
 # With "menu" it opens the menu (M), pauses, runs at 4x, picks the trainer (the flight restarts
 # with it), flies it on the throttle, then runs the game a second time on the same settings file
 # to find the trainer still chosen. With "scenes" it flies the course, the formation and the
-# range for a few seconds each (the range: a burst of the cannon, a missile).
+# range for a few seconds each (the formation: I to watch a wingman; the range: a burst of the
+# cannon, a missile and its hit).
 #   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -113,9 +114,12 @@ xdotool key space
 xdotool key space
 sleep 2
 shot "the offset view of the formation"
+xdotool key i
+sleep 2
+shot "I: the camera on the left wingman, the view button names it"
 xdotool key Escape
 wait \$pid
-launch range none 35
+launch range none 40
 sleep 16
 shot "range: the trainer climbing out towards the balloon"
 step "R held 1 s: the cannon" 1 r
@@ -124,6 +128,8 @@ sleep 1.5
 shot "F: a missile on its way"
 sleep 3
 shot "the missile at the balloon"
+sleep 2
+shot "the hit said at the top, then counted"
 xdotool key Escape
 wait \$pid
 exit 0
