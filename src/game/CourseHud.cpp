@@ -128,7 +128,7 @@ void CourseHud::onFrame() {
             const float best = bestTime();
             std::string line = "Time " + FormatTime(now - roundStart_);
             if (rounds) line += best > 0.0f ? "   Best " + FormatTime(best) : "   Best: none yet";
-            if (skippedInRound_) line += "   (a goal skipped: not timed)";
+            if (skippedInRound_) line += "  (skipped: not timed)";
             text->text = line;
         }
     }

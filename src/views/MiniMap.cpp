@@ -67,6 +67,8 @@ void MiniMap::BuildRelief() {
             tiles_.push_back(tile);
             top_ = std::max(top_, tile->origin().y + tile->maxHeight());
         }
+    if (SceneNode* holder = scene().FindWithTag(TaskManager::kTag))
+        task_ = holder->GetComponent<TaskManager>();
     const int n = reliefCells;
     const float step = 1.0f / static_cast<float>(n);
     for (int row = 0; row < n; ++row)
@@ -102,9 +104,7 @@ void MiniMap::PaintRelief(Vec3 centre, float halfWidth, float halfHeight) {
     if (!(cellX > 0.0f && cellZ > 0.0f)) return;
     // Snapped to whole cells, so that the ground under a square does not swim as the map moves.
     const Vec3 c{std::round(centre.x / cellX) * cellX, 0.0f, std::round(centre.z / cellZ) * cellZ};
-    const TaskManager* task = nullptr;
-    if (SceneNode* holder = scene().FindWithTag(TaskManager::kTag))
-        task = holder->GetComponent<TaskManager>();
+    const TaskManager* task = task_.get();
     const SceneNode* marker = task ? task->marker.get() : nullptr;
     const Vec3 goal = marker ? marker->position() : Vec3{1e30f, 0.0f, 1e30f};
     if (c == paintedCentre_ && goal == paintedGoal_ && halfHeight == paintedHalf_) return;

@@ -15,6 +15,7 @@ class Camera;
 class Image;
 class RectTransform;
 class SceneNode;
+class TaskManager;
 class TerrainTile;
 
 // A north-up map: a second, top-down orthographic camera kept over the watched aircraft at a
@@ -63,7 +64,8 @@ private:
 
     std::vector<Handle<Image>> cells_;
     std::vector<Handle<TerrainTile>> tiles_;
-    float top_ = 0.0f;  // the highest ground, metres
+    Handle<TaskManager> task_;  // the scene's goals, found at start
+    float top_ = 0.0f;          // the highest ground, metres
     bool launchSeen_ = false;
     Vec3 launch_;
     // What the squares show now: the snapped centre, the next goal, the map's size.
