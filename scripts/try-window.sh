@@ -10,16 +10,22 @@
 # four minutes; with "wind" as the second argument only the wind part runs (under a minute).
 # With "hangglider" it flies assets/scenes/hangglider.json instead: off the hill top hands off,
 # a lean right into a turn and out again, the bar pushed out (slower) and pulled in (faster),
-# a turn left, hands off (about a minute). With "winch" it flies assets/scenes/winch.json: E held
-# 12 s reels the sailplane up the line, T lets go at the top, then it glides (under a minute);
+# a turn left, hands off (about a minute). With "winch" it flies assets/scenes/winch.json: the
+# sailplane waits 5 s on the grass, E held 2 s brings the winch to full power and it climbs up
+# the line, T lets go at the top, then it glides (under a minute);
 # with "rover" it drives assets/scenes/rover.json: full throttle, a turn right on the arrow and
 # one left, a gear up, the throttle shut.
 # With "menu" it opens the menu (M), pauses, runs at 4x, picks the trainer (the flight restarts
 # with it), flies it on the throttle, then runs the game a second time on the same settings file
 # to find the trainer still chosen. With "scenes" it flies the course, the formation and the
 # range for a few seconds each (the formation: I to watch a wingman; the range: a burst of the
-# cannon, a missile and its hit).
-#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes]
+# cannon, a missile and its hit). With "field" it
+# flies the ridge and the airfield from the pilot's view (the zoom following the model out and
+# back, the onboard view and back), about two minutes. With "faults" it tries what new pilots
+# tripped over: the hang glider chosen from the default scene's menu leaned both ways, the
+# sailplane on a held arrow and Up held 3 s, Space pressed twice 12 ms apart, the menu paused and
+# at 2x, and the winch started 2, 5 and 10 s after the scene (about two minutes).
+#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes | field | faults]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-try-window}" && cd "${1:-try-window}" && pwd)
@@ -42,7 +48,7 @@ launch() {  # launch SCENE SETTINGS SECONDS: the game in the background, focused
 }
 case "$part" in
     hangglider|winch|rover) launch "$part" none 80 ;;
-    menu|scenes) ;;
+    menu|scenes|field|faults) ;;
     all) launch default none 240 ;;
     *) launch default none 80 ;;
 esac
@@ -60,6 +66,51 @@ shot() {  # shot NAME : a screenshot of the window as it is
     echo "\$1" >> steps.txt
     sleep 0.3
 }
+if [ "$part" = faults ]; then
+printf '{ "values": { "PlayerCraft": { "int": 2 } }, "version": 1 }\n' > hg-settings.json
+launch default hg-settings.json 25
+sleep 1
+shot "the hang glider, chosen in the menu, off the default launch"
+step "right arrow held 0.5 s: leans right" 0.5 Right
+sleep 3
+shot "3 s later: turning right, in one piece"
+step "left arrow held 1 s: leans left" 1 Left
+sleep 4
+shot "4 s later: turning left"
+xdotool key Escape
+wait \$pid
+launch default none 30
+sleep 2
+step "right arrow held 0.4 s: full aileron, the tilt view's dot at the edge" 0.4 Right
+sleep 1.5
+step "up arrow held 3 s: full down elevator, diving" 3 Up
+xdotool key --delay 12 space space
+sleep 1
+shot "Space twice, 12 ms apart: two views on, the pilot view"
+xdotool key --delay 12 space space
+xdotool key m
+sleep 0.5
+xdotool mousemove 538 241 click 1
+sleep 1
+shot "menu, Pause: the title reads Paused, Pause lit"
+xdotool mousemove 682 241 click 1
+sleep 1
+shot "2x: 2x lit, the title reads Menu again"
+xdotool key Escape
+wait \$pid
+for t in 2 5 10; do
+launch winch none 40
+sleep \$((t - 1))
+step "winch: E held 2 s from \$t s" 2 e
+sleep 6
+shot "winch started at \$t s: 8 s later, on the line"
+sleep 8
+shot "winch started at \$t s: 16 s later, near the top"
+xdotool key Escape
+wait \$pid
+done
+exit 0
+fi
 if [ "$part" = menu ]; then
 rm -f menu-settings.json
 launch default menu-settings.json 60
@@ -134,17 +185,52 @@ xdotool key Escape
 wait \$pid
 exit 0
 fi
-if [ "$part" = winch ]; then
-sleep 0.5
-shot "thrown off on the end of the line"
-xdotool keydown e
-for t in 3 6 9 12; do sleep 3; shot "E held \$t s: on the line"; done
-xdotool keyup e
+if [ "$part" = field ]; then
+launch ridge none 50
+sleep 2
+shot "ridge: the pilot's view from the crest, the goal across the screen"
+sleep 8
+shot "10 s: the sailplane gliding away north along the ridge, the lens narrowed"
+step "right arrow 0.6 s: a bank away from the ridge" 0.6 Right
+sleep 6
+shot "turning out over the plain, still the same size on the screen"
+sleep 10
+shot "20 s later: further out, still in view"
 xdotool key space
 sleep 1
-shot "Space: the ground view from beside the launch, on the line"
+shot "Space: the onboard view"
+xdotool key space
+xdotool key space
+xdotool key space
+sleep 1
+shot "Space three times: back in the pilot's view"
+xdotool key Escape
+wait \$pid
+launch airfield none 60
+sleep 2
+shot "airfield: the pilot's view from the runway edge, the trainer beside it"
+step "W held 2.5 s: full throttle, it rolls" 2.5 w
+sleep 6
+shot "lifted off and climbing away down the runway"
+sleep 12
+shot "climbing out, 20 s in: the lens has followed it"
+step "right arrow 0.8 s: banks right" 0.8 Right
+sleep 10
+shot "turning back across the field"
+xdotool key Escape
+wait \$pid
+exit 0
+fi
+if [ "$part" = winch ]; then
+sleep 0.5
+shot "waiting on the grass at the end of the line"
+sleep 5
+step "5 s later, E held 2 s: full power, the slack taken up" 2 e
+for t in 3 6 9 12; do sleep 3; shot "power on \$t s: on the line"; done
+sleep 1
+shot "the pilot's view from beside the launch (the scene starts in it), zoomed in on the climb"
 sleep 4
-shot "E let go 5 s ago: over the top"
+shot "near the top"
 xdotool key t
 sleep 1
 shot "T: the line lets go (if the hook has not already)"

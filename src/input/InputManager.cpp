@@ -146,6 +146,9 @@ void InputManager::InitUI() {
 }
 
 void InputManager::SetAccInputs() {
+    // Tells a tilt stand-in how far a full key or stick must tilt to give a full channel.
+    scene().input().SetTiltFullScale(mobileInputSensitivity > 0.0f ? 1.0f / mobileInputSensitivity
+                                                                   : 0.0f);
     const Vec3 g = scene().input().acceleration();
     mobileInputs[0] = (g.x - mobileInputOffset_X) * mobileInputSensitivity;
     mobileInputs[1] = (g.z - mobileInputOffset_Z) * mobileInputSensitivity;

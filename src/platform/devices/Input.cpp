@@ -172,6 +172,10 @@ bool Input::GetKey(std::string_view key) const {
 bool Input::GetKeyDown(std::string_view key) const {
     return keysDown_.count(KeyForQuery(key)) > 0;
 }
+int Input::GetKeyPresses(std::string_view key) const {
+    auto it = keysDown_.find(KeyForQuery(key));
+    return it == keysDown_.end() ? 0 : it->second;
+}
 bool Input::GetKeyUp(std::string_view key) const {
     return keysUp_.count(KeyForQuery(key)) > 0;
 }
@@ -269,7 +273,7 @@ void Input::KeyDown(std::string_view key) {
     std::string canonical = CanonicalKeyName(key);
     assert(!canonical.empty() && "KeyDown: unknown key name");
     if (canonical.empty()) return;
-    if (keysHeld_.insert(canonical).second) keysDown_.insert(std::move(canonical));
+    if (keysHeld_.insert(canonical).second) ++keysDown_[std::move(canonical)];
 }
 
 void Input::KeyUp(std::string_view key) {

@@ -53,6 +53,9 @@ public:
     bool GetKey(std::string_view key) const;      // held
     bool GetKeyDown(std::string_view key) const;  // went down this frame
     bool GetKeyUp(std::string_view key) const;    // went up this frame
+    // How many times it went down this frame: two quick presses can fall in one frame, and a
+    // key that counts presses (a view change, a toggle) should see both.
+    int GetKeyPresses(std::string_view key) const;
 
     // In the order the fingers went down. Ended and cancelled touches stay listed for the frame
     // in which they ended.
@@ -102,6 +105,12 @@ public:
 
     void SetAcceleration(Vec3 g) { acceleration_ = g; }
 
+    // The reading (g along the device's x or z) at which the game's tilt channels reach full
+    // deflection: 1 / sensitivity, written by the game's pilot; 0 until then. The tilt stand-in
+    // (TiltStandIn) tilts that far at a full axis.
+    void SetTiltFullScale(float g) { tiltFullScale_ = g > 0.0f ? g : 0.0f; }
+    float tiltFullScale() const { return tiltFullScale_; }
+
     // Forces an axis (a timeline's doing) until cleared; clamped to -1..1 except pointer axes.
     // Any name works, bound or not.
     void SetAxisOverride(std::string_view axis, float value);
@@ -122,7 +131,7 @@ private:
     InputBindings bindings_;
 
     std::set<std::string, std::less<>> keysHeld_;
-    std::set<std::string, std::less<>> keysDown_;
+    std::map<std::string, int, std::less<>> keysDown_;  // presses this frame
     std::set<std::string, std::less<>> keysUp_;
 
     std::array<float, InputBindings::kControllerAxisCount> controllerAxes_{};
@@ -137,6 +146,7 @@ private:
     bool pointerReleased_ = false;
 
     Vec3 acceleration_ = kRestingAcceleration;
+    float tiltFullScale_ = 0.0f;
 
     // Per bound axis, in the bindings' order: what EndEvents needs, resolved once by
     // SetBindings so that a frame does no name lookups.

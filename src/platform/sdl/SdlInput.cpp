@@ -6,6 +6,7 @@
 
 #include "platform/core/Angles.h"
 #include "platform/devices/Input.h"
+#include "platform/devices/TiltStandIn.h"
 
 namespace aloft {
 
@@ -95,9 +96,7 @@ float NormaliseAxis(SDL_GameControllerAxis axis, int16_t raw) {
 }  // namespace
 
 Vec3 SdlInput::TiltAcceleration(float rollDegrees, float pitchDegrees) {
-    float r = rollDegrees * kRadPerDeg;
-    float p = pitchDegrees * kRadPerDeg;
-    return {std::sin(r), -std::cos(r) * std::cos(p), -std::cos(r) * std::sin(p)};
+    return TiltStandIn::Acceleration(rollDegrees, pitchDegrees);
 }
 
 SdlInput::SdlInput() {
@@ -155,14 +154,7 @@ void SdlInput::Poll(Input& input, double /*timeSeconds*/) {
             input.SetAcceleration(Vec3{v[0], v[1], v[2]} * (-1.0f / SDL_STANDARD_GRAVITY));
     } else {
         // The axes as of the last frame: they are computed after the events are in.
-        auto axisTilt = [&input](const char* axis) {
-            return input.HasAxis(axis) ? input.GetAxis(axis) * kAxisTiltDegrees : 0.0f;
-        };
-        const float roll =
-            std::clamp(tiltRoll_ + axisTilt(kTiltRollAxis), -kMaxTiltDegrees, kMaxTiltDegrees);
-        const float pitch =
-            std::clamp(tiltPitch_ + axisTilt(kTiltPitchAxis), -kMaxTiltDegrees, kMaxTiltDegrees);
-        input.SetAcceleration(TiltAcceleration(roll, pitch));
+        input.SetAcceleration(TiltStandIn::Reading(input, tiltRoll_, tiltPitch_));
     }
 }
 

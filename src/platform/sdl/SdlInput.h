@@ -11,6 +11,7 @@
 #include "platform/core/Vec2.h"
 #include "platform/core/Vec3.h"
 #include "platform/devices/InputBackend.h"
+#include "platform/devices/TiltStandIn.h"
 
 namespace aloft {
 
@@ -31,15 +32,16 @@ class Input;
 //   "Mouse X"/"Mouse Y" read a swipe as they do a mouse movement.
 // - With no accelerometer, the tilt stand-in reports an attitude that the right mouse button
 //   drags (see TiltAcceleration); the middle button levels it again. The input axes "TiltRoll"
-//   and "TiltPitch" (keys, a controller stick) tilt it further, by kAxisTiltDegrees at full
-//   deflection, and let go of it when they return to 0.
+//   and "TiltPitch" (keys, a controller stick) tilt it further, at full deflection as far as the
+//   game's channels need for theirs (TiltStandIn), and let go of it when they return to 0.
 class SdlInput : public InputBackend {
 public:
     static constexpr float kTiltDegreesPerPoint = 0.25f;  // tilt per window point of mouse drag
-    static constexpr float kMaxTiltDegrees = 90.0f;       // roll and pitch are clamped to +-this
-    static constexpr float kAxisTiltDegrees = 15.0f;      // tilt of a fully deflected tilt axis
-    static constexpr const char* kTiltRollAxis = "TiltRoll";
-    static constexpr const char* kTiltPitchAxis = "TiltPitch";
+    static constexpr float kMaxTiltDegrees = TiltStandIn::kMaxTiltDegrees;
+    // A fully deflected tilt axis while the game has not said how far its channels need.
+    static constexpr float kAxisTiltDegrees = TiltStandIn::kDefaultAxisTiltDegrees;
+    static constexpr const char* kTiltRollAxis = TiltStandIn::kRollAxis;
+    static constexpr const char* kTiltPitchAxis = TiltStandIn::kPitchAxis;
 
     // What a phone held upright in front of the player reports when rolled right by rollDegrees
     // (right edge down) and pitched by pitchDegrees (top edge tipped away, as a stick is pushed),
