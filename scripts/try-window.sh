@@ -18,7 +18,8 @@
 # With "menu" it opens the menu (M), pauses, runs at 4x, picks the trainer (the flight restarts
 # with it), flies it on the throttle, then runs the game a second time on the same settings file
 # to find the trainer still chosen. With "scenes" it flies the course, the formation and the
-# range for a few seconds each (the range: a burst of the cannon, a missile). With "field" it
+# range for a few seconds each (the formation: I to watch a wingman; the range: a burst of the
+# cannon, a missile and its hit). With "field" it
 # flies the ridge and the airfield from the pilot's view (the zoom following the model out and
 # back, the onboard view and back), about two minutes. With "faults" it tries what new pilots
 # tripped over: the hang glider chosen from the default scene's menu leaned both ways, the
@@ -255,9 +256,12 @@ xdotool key space
 xdotool key space
 sleep 2
 shot "the offset view of the formation"
+xdotool key i
+sleep 2
+shot "I: the camera on the left wingman, the view button names it"
 xdotool key Escape
 wait \$pid
-launch range none 35
+launch range none 40
 sleep 16
 shot "range: the trainer climbing out towards the balloon"
 step "R held 1 s: the cannon" 1 r
@@ -266,6 +270,8 @@ sleep 1.5
 shot "F: a missile on its way"
 sleep 3
 shot "the missile at the balloon"
+sleep 2
+shot "the hit said at the top, then counted"
 xdotool key Escape
 wait \$pid
 exit 0

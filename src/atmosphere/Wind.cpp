@@ -305,6 +305,7 @@ void Wind::onFrame() {
     CheckThermalPos();
     CalcWind();
     if (useWindStreams) WindStreams();
+    if (showThermals) FadeThermalMarkers();
 }
 
 void Wind::KeepWindInRange() {
