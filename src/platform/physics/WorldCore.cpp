@@ -7,6 +7,7 @@
 #include "platform/physics/BodyCore.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/ColliderCore.h"
+#include "platform/physics/ContactMaterial.h"
 #include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/JointFrames.h"
@@ -60,6 +61,10 @@ WorldCore::WorldCore(Scene& scene)
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                              config_.get())) {
     for (uint32_t& m : masks_) m = 0xffffffffu;
+    contact_material::Install();
+    // Two friction directions per contact: with Bullet's one (along the sliding), a wheel or skid
+    // at rest under a steady side push creeps across the other.
+    world_->getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
     // Static colliders keep their boxes until we move them (and then update them ourselves).
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(btVector3(0, 0, 0));  // each body gets its own (useGravity)
