@@ -65,6 +65,11 @@ WorldCore::WorldCore(Scene& scene)
     // Two friction directions per contact: with Bullet's one (along the sliding), a wheel or skid
     // at rest under a steady side push creeps across the other.
     world_->getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+    // Twice Bullet's 10 iterations: a light wheel between a heavy airframe and the ground
+    // (20 g under 1.2 kg) slid sideways at a few cm/s under a steady push with 10 (a parked
+    // trainer in wind swung 41 degrees in 20 s; 6 with 20). Costs only where bodies touch or
+    // are jointed.
+    world_->getSolverInfo().m_numIterations = 20;
     // Static colliders keep their boxes until we move them (and then update them ourselves).
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(btVector3(0, 0, 0));  // each body gets its own (useGravity)
