@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/CrashMonitor.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
 #include "tests/support/Angles.h"
@@ -49,6 +50,48 @@ TEST(GroundHandlingTest, ParkedTrainerHoldsItsHeadingIn15Knots) {
         EXPECT_LT(std::hypot(moved.x, moved.z), 0.3f) << "wind from " << from << ": moved, m";
         EXPECT_LT(std::abs(test::Wrap180(fuselage->eulerAngles().z)), 15.0f)
             << "wind from " << from << ": on its wheels";
+    }
+}
+
+// On the airfield in still air, the trainer put on a straight-in approach at idle, hands off,
+// from five heights and offsets: it glides down, touches down on the runway on its wheels and
+// comes to rest the right way up, every time (it bounced nose first and ended on its back). Not
+// yet asserted: that it rolls out straight. Slowing through 10 m/s it ground-loops on to the
+// grass beside the runway (once leaning on a wing tip, 31 degrees): the wing's lift unloads the
+// mains while the tailplane holds the nose wheel down, and the nose wheel, ahead of the centre
+// of gravity, steers it round.
+TEST(GroundHandlingTest, TrainerLandsHandsOffAtIdleOnTheRunwayFiveTimesOutOfFive) {
+    struct Approach {
+        float height, offset;
+    };
+    for (Approach a : {Approach{12.0f, 0.0f}, Approach{14.0f, 2.0f}, Approach{16.0f, -2.0f},
+                       Approach{18.0f, 0.0f}, Approach{20.0f, 1.0f}}) {
+        Windy w("airfield.json", 0.0f, 0.0f);
+        SceneNode* trainer = w.scene().Find("Trainer");
+        SceneNode* fuselage = w.scene().FindPath("Trainer/Fuselage");
+        CrashMonitor* monitor = w.scene().FindComponents<CrashMonitor>().front();
+        ASSERT_TRUE(trainer && fuselage && monitor);
+        trainer->SetPosition({a.offset, a.height, -260.0f});
+        for (RigidBody* rb : trainer->GetComponentsInChildren<RigidBody>())
+            rb->SetVelocity({0.0f, -1.0f, 13.0f});
+        w.Frames(1, kDt);
+        EXPECT_EQ(CrashMonitor::FlightState::Flying, monitor->state());
+        Vec3 touch{0.0f, 0.0f, -1e9f};
+        for (int i = 0; i < 60 * 60 && monitor->state() == CrashMonitor::FlightState::Flying; ++i) {
+            w.Frames(1, kDt);
+            // On its wheels the fuselage's origin is 0.19-0.21 m up.
+            if (touch.z < -1e8f && fuselage->position().y < 0.25f) touch = fuselage->position();
+        }
+        const std::string where = "from " + std::to_string(a.height) + " m";
+        EXPECT_EQ(CrashMonitor::FlightState::Landed, monitor->state())
+            << where << ": " << monitor->crashCause();
+        EXPECT_LT(std::abs(touch.x), 10.0f) << where << ": touched down on the runway's width";
+        EXPECT_GT(touch.z, -150.0f) << where << ": past the threshold";
+        EXPECT_LT(touch.z, 100.0f) << where << ": with room to stop";
+        EXPECT_LT(std::abs(test::Wrap180(fuselage->eulerAngles().z)), 45.0f)
+            << where << ": upright";
+        EXPECT_LT(std::abs(test::Wrap180(fuselage->eulerAngles().x)), 20.0f)
+            << where << ": not on its nose or tail";
     }
 }
 
