@@ -71,7 +71,7 @@ TEST(GroundHandlingTest, TrainerLandsHandsOffAtIdleOnTheRunwayFiveTimesOutOfFive
         SceneNode* fuselage = w.scene().FindPath("Trainer/Fuselage");
         CrashMonitor* monitor = w.scene().FindComponents<CrashMonitor>().front();
         ASSERT_TRUE(trainer && fuselage && monitor);
-        trainer->SetPosition({a.offset, a.height, -260.0f});
+        trainer->SetPosition({a.offset, a.height, -230.0f});
         for (RigidBody* rb : trainer->GetComponentsInChildren<RigidBody>())
             rb->SetVelocity({0.0f, -1.0f, 13.0f});
         w.Frames(1, kDt);
