@@ -17,7 +17,9 @@ namespace {
 // 1.42 m/s, 9.7.
 TEST(TrainerGlideTest, IdleGlideIsARealTrainers) {
     test::SceneFixture f;
+    f.settings.SetInt("ShowThermals", 0);  // a stored atmosphere: no thermals, no wind
     f.settings.SetInt("Thermals", 0);
+    f.settings.SetInt("ShowWind", 0);
     f.settings.SetFloat("WindSpd", 0.0f);
     f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/airfield.json");
     SceneNode* trainer = f.scene().Find("Trainer");
