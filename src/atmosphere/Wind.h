@@ -89,8 +89,13 @@ public:
     SpdUnit speedUnits = SpdUnit::knots;  // of the authored windSpd and of SetWindSpd
     float frontTPGain = 1.0f;             // metres of sampling offset per metre above ground
     float windGradCoeff = 0.1f;           // flattening with height: g = 1 + h / (windSpd² x this)
-    bool debug = false;                   // log g, show the sample points "WP_1", "WP_2"
-    Handle<SceneNode> tbob;               // copied to mark debug points
+    // The surface layer the parts feel: below surfaceLayerTop metres above the ground the wind
+    // slows as over land of this roughness length (metres; grass 0.03), to ln(h/z0)/ln(top/z0)
+    // of itself (a third at 0.2 m under a 10 m top) and to nothing at z0. 0: no layer.
+    float surfaceRoughness = 0.0f;
+    float surfaceLayerTop = 10.0f;
+    bool debug = false;      // log g, show the sample points "WP_1", "WP_2"
+    Handle<SceneNode> tbob;  // copied to mark debug points
 
     // --- thermals
     int numOfThermals = 1;            // thermal slots (and markers)
@@ -143,6 +148,8 @@ public:
     // World height of the ground below pos (only x and z count); outside every tile the level
     // of the plain, 0 until the world shifts under a floating origin.
     float SampleTerrainHeight(Vec3 pos) const;
+    // What the surface layer leaves of the wind at `pos` (1 without one).
+    float SurfaceLayerFactor(Vec3 pos) const;
     // a x ratio + b x (1 - ratio).
     static Vec3 PointBetween(Vec3 a, Vec3 b, float ratio);
     // kMaxSpeed in a speed unit.

@@ -102,5 +102,15 @@ TEST(SlopeSoaringTest, BeatsAlongTheRidgeForTenMinutesWithoutLosingHeight) {
     EXPECT_LT(calm.endHeight, calm.startHeight - 8.0f);  // about 0.45 m/s
 }
 
+// In a 7 kn wind, the lightest a model pilot would try the slope in, the same beat soars for
+// five minutes and ends no lower than it was launched.
+TEST(SlopeSoaringTest, SoarsTheRidgeFromSevenKnots) {
+    const RidgeFlight soaring = FlyTheRidge(7.0f, 300.0f);
+    ASSERT_FALSE(soaring.restarted) << "crashed";
+    EXPECT_GE(soaring.endHeight, soaring.startHeight);
+    EXPECT_GE(soaring.legs, 4);
+    EXPECT_GT(soaring.lowestAboveGround, 15.0f);
+}
+
 }  // namespace
 }  // namespace aloft
