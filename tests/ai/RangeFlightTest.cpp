@@ -65,8 +65,9 @@ TEST(RangeFlightTest, TheMissileFindsTheBalloon) {
         }
     }
     EXPECT_EQ(1, fired);
-    // The balloon is 5 m in radius and its hit zone 6 m: the missile is gone on entering it.
-    EXPECT_LT(closest, 6.5f);
+    // The balloon is 5 m in radius and its hit zone 6 m: the missile is gone on entering it, so
+    // the nearest it is seen at a frame's end is the zone's edge and a step of its flight.
+    EXPECT_LT(closest, 7.5f);
     EXPECT_TRUE(r.Live("Missile").empty());
     EXPECT_EQ(1, r.s().FindPath("Target/HitZone")->GetComponent<RangeTarget>()->hits());
     const auto& said = r.f.engine.announcements();
