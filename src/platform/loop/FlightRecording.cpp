@@ -247,6 +247,7 @@ std::string EncodeRecording(const FlightRecording& r) {
                    {"scene", r.scene},
                    {"sceneHash", r.sceneHash},
                    {"seed", std::to_string(r.seed)},
+                   {"started", r.started},
                    {"bindings", r.bindings},
                    {"settings", r.settings},
                    {"fps", r.fps},
@@ -425,6 +426,9 @@ FlightRecording DecodeRecording(std::string_view bytes, const std::string& file)
     const unsigned long long seedValue = std::strtoull(seed.c_str(), nullptr, 10);
     if (errno == ERANGE) throw LoadError(file, "/header/seed", "expected a whole number 0..2^64-1");
     r.seed = seedValue;
+    if (!header.contains("started") || !header["started"].is_number_integer())
+        throw LoadError(file, "/header/started", "expected a whole number of seconds");
+    r.started = header["started"].get<int64_t>();
     if (!header.contains("settings") || !header["settings"].is_object())
         throw LoadError(file, "/header/settings", "expected an object");
     r.settings = header["settings"];

@@ -33,6 +33,7 @@ struct FlightRecording {
     std::string scene;      // the scene file, an absolute path
     std::string sceneHash;  // of the scene file's bytes as flown (hex), to notice a changed scene
     uint64_t seed = 1;
+    int64_t started = 0;             // when it was flown: seconds since 1970, UTC
     std::string bindings;            // the input bindings file, absolute; "" for none
     Json settings = Json::object();  // the settings as the flight began (tagged values)
     int fps = 0;                     // the headless frame rate; 0 for the window's own

@@ -21,6 +21,7 @@
 #include "platform/devices/InputBindings.h"
 #include "platform/devices/ScriptedInput.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/FlightLog.h"
 #include "platform/loop/FlightRecording.h"
 #include "platform/loop/FlightsFolder.h"
 #include "platform/loop/Telemetry.h"
@@ -274,6 +275,11 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
         start.program = kProgramVersion;
         start.driver = "headless";
         start.seed = seed;
+        start.started = replay ? replay->started
+                               : std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+        const int64_t startedUtc = start.started;
         start.settings = settings->ValuesJson();
         start.fps = o.fps;
         start.screen = Canvas::screenSize();
@@ -323,6 +329,14 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
         Handle<SceneNode> watched = findWatched();
         if (!o.watch.empty() && !watched)
             throw UsageError{"--watch: no object named '" + o.watch + "' in " + scenePath};
+        for (const std::string* log : {&o.igc, &o.gpx})
+            if (!log->empty() && !watched)
+                throw UsageError{std::string(log == &o.igc ? "--igc" : "--gpx") +
+                                 " needs a watched object: give --watch NODE"};
+        std::unique_ptr<FlightLog> flightLog;
+        if (!o.igc.empty() || !o.gpx.empty())
+            flightLog = std::make_unique<FlightLog>(startedUtc, watched->Path(),
+                                                    fs::path(scenePath).stem().string());
         if (!o.telemetry.empty() && !watched)
             throw UsageError{
                 std::string("--telemetry needs a watched object: give --watch NODE (no \"") +
@@ -368,6 +382,9 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
                 stats.pathLength += (s.position - stats.last.position).Length();
                 if (s.heightAboveGround > 0.5f) stats.timeAloft += s.time - stats.last.time;
             }
+            if (flightLog)
+                flightLog->Add(engine.scene().sceneSettings(),
+                               s.position + engine.scene().worldOffset(), s.time);
             stats.maxHeight = std::max(stats.maxHeight, s.position.y);
             stats.minHeight = std::min(stats.minHeight, s.position.y);
             stats.maxSpeed = std::max(stats.maxSpeed, s.velocity.Length());
@@ -398,6 +415,10 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
             }
         }
         if (!o.dump.empty()) WriteFile(o.dump, DumpScene(engine.scene()).dump(2) + "\n");
+        if (flightLog) {
+            if (!o.igc.empty()) WriteFile(o.igc, flightLog->Igc());
+            if (!o.gpx.empty()) WriteFile(o.gpx, flightLog->Gpx());
+        }
         if (recorder) {
             recorder->Detach();
             if (!o.record.empty()) {

@@ -38,6 +38,11 @@ class Reflection;
 struct SceneSettings {
     float fixedStep = Time::kDefaultFixedStep;  // seconds per physics step, 0.001..0.1
     Vec3 gravity{0.0f, -9.81f, 0.0f};           // m/s²
+    // Where the world's origin lies on the Earth, for flight logs: +z is north, +x east, and
+    // y = 0 is originAltitude metres above sea level.
+    float originLatitude = 46.5f;  // degrees north, -89..89
+    float originLongitude = 7.5f;  // degrees east, -180..180
+    float originAltitude = 0.0f;   // metres, -1000..9000
     static void Reflect(Reflection<SceneSettings>& r);
 };
 
@@ -92,6 +97,10 @@ public:
     const AssetLibrary& assets() const { return assets_; }
     SceneSettings& sceneSettings() { return sceneSettings_; }
     const SceneSettings& sceneSettings() const { return sceneSettings_; }
+    // The sum of the world shifts so far (the floating origin's): a position plus this is where
+    // it lies in the unshifted world.
+    Vec3 worldOffset() const { return worldOffset_; }
+    void NoteWorldShift(Vec3 by) { worldOffset_ = worldOffset_ + by; }
     TelemetryColumns& telemetry() { return telemetry_; }
     const TelemetryColumns& telemetry() const { return telemetry_; }
 
@@ -169,6 +178,7 @@ private:
     Random random_;
     AssetLibrary assets_;
     SceneSettings sceneSettings_;
+    Vec3 worldOffset_;
     TelemetryColumns telemetry_;
     std::vector<std::unique_ptr<SceneService>> services_;
     std::string file_;
