@@ -98,9 +98,10 @@ int main(int argc, char** argv) {
     auto* audioOut = app.add_option("--audio-out", o.audioOut,
                                     "write the run's sound to a 16-bit stereo WAV file (headless)");
     auto* record = app.add_option("--record", o.record, "write the flight's recording (headless)");
-    auto* replay =
-        app.add_option("--replay", o.replay,
-                       "fly a recording again: its scene, seed, settings and input (headless)");
+    auto* replay = app.add_option(
+        "--replay", o.replay,
+        "fly a recording again: its scene, seed, settings and input (\"last\" in the window: "
+        "the newest kept flight)");
     auto* igc =
         app.add_option("--igc", o.igc, "write an IGC flight log of the watched object (headless)");
     auto* gpx =
@@ -126,9 +127,8 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
         std::string misplaced =
-            headless
-                ? FirstGiven({width, height, fullscreen, frameLimit, stats, screenshot})
-                : FirstGiven({input, telemetry, watch, dump, audioOut, record, replay, igc, gpx});
+            headless ? FirstGiven({width, height, fullscreen, frameLimit, stats, screenshot})
+                     : FirstGiven({input, telemetry, watch, dump, audioOut, record, igc, gpx});
         if (!misplaced.empty())
             throw CLI::ValidationError(misplaced, headless
                                                       ? "is for the window driver: drop --headless"
@@ -172,6 +172,7 @@ int main(int argc, char** argv) {
     w.seconds = o.seconds;
     w.fps = o.fps;
     w.frameLimit = !noFrameLimit;
+    w.replay = o.replay;
     std::string noWindow;
     int code = aloft::RunWindowed(w, std::cout, std::cerr, &noWindow);
     if (code != aloft::kNoWindow) return code;

@@ -230,6 +230,11 @@ double FlightRecording::Seconds() const {
     return s;
 }
 
+float RoundedFrameSeconds(double seconds) {
+    if (!(seconds >= 0.0) || seconds > 1e5) return static_cast<float>(seconds);
+    return MicrosToSeconds(std::llround(seconds * 1e6));
+}
+
 std::string ContentHash(std::string_view bytes) {
     uint64_t h = 1469598103934665603ULL;  // FNV-1a, 64 bits
     for (unsigned char b : bytes) {
@@ -643,7 +648,7 @@ void WriteRecordingFile(const std::string& path, const FlightRecording& recordin
 }
 
 FlightRecorder::FlightRecorder(Input& input, FlightRecording start)
-    : input_(&input), recording_(std::move(start)), lastScreen_(recording_.screen) {
+    : input_(&input), recording_(std::move(start)), lastScreen_(Canvas::screenSize()) {
     input.SetEventSink([this](const InputEvent& e) {
         FlightRecording::Event ev;
         ev.input = e;

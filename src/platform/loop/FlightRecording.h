@@ -68,6 +68,10 @@ FlightRecording ReadRecordingFile(const std::string& path);
 // Written to a temporary file and renamed over `path`; throws std::runtime_error on failure.
 void WriteRecordingFile(const std::string& path, const FlightRecording& recording);
 
+// A window frame's measured length as the engine gets it: rounded to a whole microsecond, which a
+// recording holds in a byte or two.
+float RoundedFrameSeconds(double seconds);
+
 // A hex digest of bytes, to tell whether a scene file changed since a recording.
 std::string ContentHash(std::string_view bytes);
 

@@ -152,7 +152,10 @@ Json SceneEventJson(const ScriptedInput::SceneEvent& e) {
     return j;
 }
 
-ScriptedInput::SceneEvent SceneEventFrom(const Json& j, const std::string& file, long long frame) {
+}  // namespace
+
+ScriptedInput::SceneEvent SceneEventFromJson(const Json& j, const std::string& file,
+                                             long long frame) {
     ScriptedInput::SceneEvent e;
     e.file = file;
     e.jsonPath = "/frames/" + std::to_string(frame);
@@ -171,8 +174,6 @@ ScriptedInput::SceneEvent SceneEventFrom(const Json& j, const std::string& file,
     if (j.contains(value)) e.value = j[value];
     return e;
 }
-
-}  // namespace
 
 void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e) {
     SceneNode* node = scene.FindPath(e.path);
@@ -306,7 +307,7 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
             const std::string file = o.replay;
             engine.afterInput = [p, file](Engine& e) {
                 for (const Json& j : p->TakeSceneEvents())
-                    ApplySceneEvent(e.scene(), SceneEventFrom(j, file, p->frame()));
+                    ApplySceneEvent(e.scene(), SceneEventFromJson(j, file, p->frame()));
             };
         } else if (script) {
             engine.SetInputBackend(script.get());

@@ -56,6 +56,11 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
 void CheckSceneEvents(const ScriptedInput& script);
 void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e);
 
+// A scene event as a recording keeps it (the timeline's own words) back as an event; `frame`
+// names it in errors.
+ScriptedInput::SceneEvent SceneEventFromJson(const Json& event, const std::string& file,
+                                             long long frame);
+
 // The default bindings file next to the scene's assets folder, or "" when there is none.
 std::string DefaultBindingsPath(const std::string& sceneFile);
 

@@ -20,7 +20,9 @@
 #include "platform/devices/Input.h"
 #include "platform/devices/InputBindings.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/FlightsFolder.h"
 #include "platform/loop/HeadlessDriver.h"
+#include "platform/loop/ReplaySession.h"
 #include "platform/render/RenderScale.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/sdl/OffscreenContext.h"
@@ -218,7 +220,19 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
     };
     window.DrawableSize(drawableWidth, drawableHeight);
     Canvas::SetScreenSize(static_cast<float>(drawableWidth), static_cast<float>(drawableHeight));
+    FlightRecording start = NewFlight(
+        "window", o.scene, o.seed, o.bindings.empty() ? DefaultBindingsPath(o.scene) : o.bindings,
+        *settings, 0, Canvas::screenSize());
     engine.LoadScene(o.scene);
+    // Every flight in the window is kept among the last flights when the window closes.
+    FlightRecorder recorder(input, std::move(start));
+    struct KeepAtExit {
+        FlightRecorder& r;
+        ~KeepAtExit() {
+            r.Detach();
+            if (r.recording().FrameCount() > 0) KeepFlight(r.recording());
+        }
+    } keepAtExit{recorder};
     SDL_SetWindowTitle(window.handle(), Title(engine).c_str());
     out << "Aloft: flying " << o.scene
         << " (Escape quits, F11 toggles full screen, F12 saves a screenshot)\n"
@@ -247,7 +261,9 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
         window.DrawableSize(drawableWidth, drawableHeight);
         Canvas::SetScreenSize(static_cast<float>(drawableWidth),
                               static_cast<float>(drawableHeight));
+        recorder.Screen(Canvas::screenSize());
         engine.Frame(frameSeconds);
+        recorder.EndFrame(frameSeconds);
         // The frame is still in the back buffer until the swap.
         if (sdlInput.TakeScreenshotRequest())
             SaveWindowShot(renderer, drawableWidth, drawableHeight, out);
@@ -270,7 +286,7 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
         due = t - due > period ? t + period : due + period;
         const double seconds = t - last;
         last = t;
-        frameSeconds = static_cast<float>(seconds);
+        frameSeconds = RoundedFrameSeconds(seconds);
         renderScale.AddFrame(static_cast<float>(work), frameSeconds);
         elapsed += seconds;
         if (o.seconds >= 0.0 && elapsed >= o.seconds) break;
@@ -286,6 +302,117 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
             << ", 3D view at " << renderScale.scale() << " of the screen at the end, "
             << (drawn > 0 ? scaleSum / static_cast<double>(drawn) : 1.0) << " on average\n"
             << std::flush;
+    }
+    return 0;
+}
+
+// A kept or given recording in the window: Space pauses, Up and Down double and halve the speed
+// (0.25x to 4x), Left and Right seek 10 s back and on, Home goes to the start; Return, or the
+// arrow-free flying controls (a stick, a tilt, W/S/A/D), takes over and flies on from there.
+// The title shows where the replay stands.
+int RunReplayWindow(const WindowedOptions& o, std::ostream& out, std::string* noWindowReason) {
+    std::string file = o.replay;
+    if (file == "last") {
+        const std::vector<std::string> kept = KeptFlights();
+        if (kept.empty())
+            throw UsageError{"--replay last: no flight kept yet in " + FlightsFolder()};
+        file = kept.back();
+    }
+    FlightRecording recording = ReadRecordingFile(file);
+    Window window;
+    std::string why;
+    if (!window.Open(o, why)) {
+        if (noWindowReason != nullptr) *noWindowReason = why;
+        return kNoWindow;
+    }
+    SdlInput sdlInput;
+    sdlInput.SetWindow(window.handle());
+    std::unique_ptr<AudioBackend> audio = OpenALBackend::Create();
+    struct OutputReset {
+        ~OutputReset() { AudioSystem::SetOutput(nullptr); }
+    } outputReset;
+    int drawableWidth = 1, drawableHeight = 1;
+    GlRenderer renderer;
+    window.DrawableSize(drawableWidth, drawableHeight);
+    ReplaySession session(std::move(recording), file);
+    AudioSystem::SetOutput(audio.get());
+    // The viewer's keys: read here, never given to the replayed flight.
+    Input viewer = MakeInput(session.original().scene, "");
+    out << "Aloft: replaying " << file
+        << " (Space pauses, Up/Down speed, Left/Right seek 10 s, Return takes over)\n"
+        << std::flush;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
+    double last = now(), owed = 0.0, elapsed = 0.0;
+    float speed = 1.0f;
+    bool paused = false;
+    float frameSeconds = 1.0f / 60.0f;
+    struct KeepAtExit {
+        ReplaySession& s;
+        ~KeepAtExit() {
+            if (s.takenOver()) KeepFlight(s.recording());
+        }
+    } keepAtExit{session};
+    for (long long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+        window.DrawableSize(drawableWidth, drawableHeight);
+        const Vec2 screen{static_cast<float>(drawableWidth), static_cast<float>(drawableHeight)};
+        if (session.takenOver()) {
+            Canvas::SetScreenSize(screen.x, screen.y);
+            session.FlyFrame(frameSeconds, screen);
+        } else {
+            viewer.BeginFrame();
+            sdlInput.Poll(viewer, 0.0);
+            viewer.EndEvents(frameSeconds);
+            if (viewer.GetKeyDown("Space")) paused = !paused;
+            if (viewer.GetKeyDown("Up")) speed = std::min(speed * 2.0f, 4.0f);
+            if (viewer.GetKeyDown("Down")) speed = std::max(speed * 0.5f, 0.25f);
+            const bool back = viewer.GetKeyDown("Left"), on = viewer.GetKeyDown("Right");
+            if (back || on || viewer.GetKeyDown("Home")) {
+                AudioSystem::SetOutput(nullptr);  // a seek flies silently
+                session.SeekSeconds(
+                    viewer.GetKeyDown("Home") ? 0.0 : session.seconds() + (on ? 10.0 : -10.0));
+                AudioSystem::SetOutput(audio.get());
+                owed = 0.0;
+            }
+            const bool touched = viewer.GetKeyDown("Return") || viewer.GetKeyDown("W") ||
+                                 viewer.GetKeyDown("S") || viewer.GetKeyDown("A") ||
+                                 viewer.GetKeyDown("D");
+            if (touched) {
+                session.TakeOver(sdlInput);
+                out << "Aloft: taken over at " << session.seconds() << " s\n" << std::flush;
+            } else {
+                // Recorded frames as the wall clock times the speed allows, at most 8 a frame.
+                owed = paused ? 0.0 : std::min(owed + frameSeconds * speed, 0.5);
+                for (int ran = 0; owed > 0.0 && ran < 8 && !session.atEnd(); ++ran) {
+                    const double before = session.seconds();
+                    session.Step();
+                    owed -= session.seconds() - before;
+                }
+            }
+            char title[160];
+            std::snprintf(title, sizeof title, "Aloft - replay %d:%02d / %d:%02d  %gx%s",
+                          static_cast<int>(session.seconds()) / 60,
+                          static_cast<int>(session.seconds()) % 60,
+                          static_cast<int>(session.original().Seconds()) / 60,
+                          static_cast<int>(session.original().Seconds()) % 60, speed,
+                          paused            ? "  paused"
+                          : session.atEnd() ? "  end"
+                                            : "");
+            SDL_SetWindowTitle(window.handle(), session.takenOver() ? "Aloft - flying" : title);
+        }
+        renderer.Draw(session.engine().scene(), drawableWidth, drawableHeight, 1.0f);
+        if (sdlInput.TakeScreenshotRequest())
+            SaveWindowShot(renderer, drawableWidth, drawableHeight, out);
+        SDL_GL_SwapWindow(window.handle());
+        if (sdlInput.quitRequested() || session.engine().quitRequested()) break;
+        if (sdlInput.TakeFullscreenToggle()) window.ToggleFullscreen();
+        if (double early = last + 1.0 / 60.0 - now(); early > 0.0)
+            SDL_Delay(static_cast<Uint32>(std::lround(early * 1000.0)));
+        const double t = now();
+        frameSeconds = RoundedFrameSeconds(t - last);
+        elapsed += t - last;
+        last = t;
+        if (o.seconds >= 0.0 && elapsed >= o.seconds) break;
     }
     return 0;
 }
@@ -340,6 +467,7 @@ int RunWindowed(const WindowedOptions& o, std::ostream& out, std::ostream& err,
         if (o.fps < 1 || o.fps > 10000) throw UsageError{"--fps must be 1..10000"};
         if (std::string bad = CheckRunLength(o.seconds, o.frames, o.fps); !bad.empty())
             throw UsageError{bad};
+        if (!o.replay.empty()) return RunReplayWindow(o, out, noWindowReason);
         return o.screenshot.empty() ? RunInteractive(o, out, noWindowReason)
                                     : RunScreenshot(o, out);
     } catch (const LoadError& e) {
