@@ -18,7 +18,10 @@
 # with it), flies it on the throttle, then runs the game a second time on the same settings file
 # to find the trainer still chosen. With "scenes" it flies the course, the formation and the
 # range for a few seconds each (the range: a burst of the cannon, a missile).
-#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes]
+# With "replay" it flies the default scene into a hill (the crash and the restart), opens the
+# menu and picks Replay last flight, watches from the pilot's and the chase view, seeks back,
+# takes over, then saves a flight log (the flights are kept under OUTDIR/data).
+#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes | replay]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-try-window}" && cd "${1:-try-window}" && pwd)
@@ -31,6 +34,7 @@ cat > "$out/session.sh" <<SESSION
 #!/usr/bin/env bash
 set -u
 cd "$out"
+export XDG_DATA_HOME="$out/data"
 launch() {  # launch SCENE SETTINGS SECONDS: the game in the background, focused
     ALSOFT_DRIVERS=null "$aloft" --settings "\$2" --scene "$root/assets/scenes/\$1.json" \
         --seconds "\$3" >> aloft.log 2>&1 &
@@ -42,6 +46,7 @@ launch() {  # launch SCENE SETTINGS SECONDS: the game in the background, focused
 case "$part" in
     hangglider|winch|rover) launch "$part" none 80 ;;
     menu|scenes) ;;
+    replay) launch default none 150 ;;
     all) launch default none 240 ;;
     *) launch default none 80 ;;
 esac
@@ -126,6 +131,66 @@ sleep 3
 shot "the missile at the balloon"
 xdotool key Escape
 wait \$pid
+exit 0
+fi
+if [ "$part" = replay ]; then
+sleep 3
+shot "the default scene: flying from the launch"
+# A dive into a hill: the stand-in phone's top tipped away with a right-drag.
+xdotool mousemove 640 500
+xdotool mousedown 3
+for y in 470 440 410 380 350 320; do xdotool mousemove 640 "\$y"; sleep 0.1; done
+xdotool mouseup 3
+sleep 8
+shot "diving into the hill"
+xdotool click 2
+sleep 4
+shot "crashed, the restart counts down"
+sleep 4
+shot "flying again after the restart"
+xdotool key m
+sleep 0.5
+shot "M: the menu with Replay last flight and Save flight log"
+xdotool mousemove 712 477 click 1
+sleep 0.5
+xdotool mousemove 568 477 click 1
+sleep 3
+shot "Replay last flight: the flight from its start, as flown"
+xdotool key v
+sleep 2
+shot "V: the chase view"
+xdotool key v
+sleep 2
+shot "V again: the pilot's view, diving"
+xdotool key Up
+xdotool key Up
+sleep 2
+shot "Up twice: 4x"
+xdotool key Down
+xdotool key Down
+xdotool key Left
+sleep 1
+shot "Down twice, Left: 1x, sought 10 s back"
+xdotool key space
+sleep 1
+shot "Space: paused"
+xdotool key space
+xdotool key v
+xdotool key v
+xdotool keydown i
+sleep 1.5
+xdotool keyup i
+shot "V twice more: the free camera, moved on with I"
+xdotool key Return
+sleep 1
+xdotool keydown a
+sleep 2
+xdotool keyup a
+sleep 2
+shot "Return: taken over, flying on from the replayed moment"
+xdotool key Escape
+wait \$pid
+ls "$out/data/aloft/flights" >> steps.txt
 exit 0
 fi
 if [ "$part" = winch ]; then

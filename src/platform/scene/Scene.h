@@ -29,6 +29,8 @@ struct SceneRequests {
     bool reload = false;
     int loadBuildIndex = -1;  // load another scene of the build list
     bool quit = false;
+    bool replay = false;                     // watch the last flight again (the window)
+    bool flightLog = false;                  // save the flight so far as IGC and GPX (the window)
     std::vector<std::string> announcements;  // news of the run (a crash, a restart), in order
 };
 
@@ -118,6 +120,8 @@ public:
     void RequestReload() { requests_.reload = true; }
     void RequestLoadScene(int buildIndex) { requests_.loadBuildIndex = buildIndex; }
     void RequestQuit() { requests_.quit = true; }
+    void RequestReplay() { requests_.replay = true; }
+    void RequestFlightLog() { requests_.flightLog = true; }
     // Tells whoever runs the scene something worth keeping in the run's record (the headless
     // summary lists it); it outlives a reload that this frame asks for.
     void Announce(std::string message) { requests_.announcements.push_back(std::move(message)); }
