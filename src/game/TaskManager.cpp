@@ -1,6 +1,7 @@
 #include "game/TaskManager.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/Limits.h"
 #include "platform/core/LoadError.h"
@@ -61,6 +62,7 @@ void TaskManager::onLoad() {
 
 void TaskManager::onStart() {
     pointLength = static_cast<int>(points.size());
+    startTime_ = scene().time().time;
     if (!marker) {
         if (const SceneNode* original = goalMarkerTemplate.get()) {
             SceneNode& copy = scene().Instantiate(*original);
@@ -119,7 +121,19 @@ void GoalTrigger::onZoneEntered(SceneNode& other) {
     TaskManager* tm = tm_.get();
     const SceneNode* player = scene().FindWithTag(tag_Player);
     if (!tm || !player || &RootOf(other) != &RootOf(*player)) return;
-    tm->GeneratePoint();
+    tm->GoalReached();
+}
+
+void TaskManager::GoalReached() {
+    ++goalsReached;
+    if (taskType == TaskType::pointArray && pointLength > 0 && goalsReached == pointLength &&
+        courseSeconds == 0.0) {
+        courseSeconds = scene().time().time - startTime_;
+        char text[80];
+        std::snprintf(text, sizeof text, "course: %d goals in %.2f s", pointLength, courseSeconds);
+        scene().Announce(text);
+    }
+    GeneratePoint();
 }
 
 void TaskManager::Reflect(Reflection<TaskManager>& r) {
@@ -134,6 +148,8 @@ void TaskManager::Reflect(Reflection<TaskManager>& r) {
     ALOFT_FIELD(r, points);
     ALOFT_COMPUTED(r, pointLength);
     ALOFT_FIELD(r, nextPoint).Range(-1, kMaxPointIndex);
+    ALOFT_COMPUTED(r, goalsReached);
+    ALOFT_COMPUTED(r, courseSeconds);
     ALOFT_FIELD(r, key_NextPoint);
 }
 

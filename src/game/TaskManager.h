@@ -37,6 +37,13 @@ public:
     int pointLength = 0;
     int nextPoint = -1;  // the entry of `points` shown; -1 before the first
     std::string key_NextPoint = "Tab";
+    // Goals the aircraft has flown into since the scene started (Tab does not count). Once it
+    // has flown every entry of `points`, the course is done: announced as
+    // "course: N goals in T s" (T the game time since the start) and kept in courseSeconds.
+    int goalsReached = 0;
+    double courseSeconds = 0.0;  // 0 until the course is done
+    // The aircraft flew into the goal shown.
+    void GoalReached();
 
     void onLoad() override;
     void onStart() override;
@@ -48,6 +55,9 @@ public:
     void CyclePoint();
 
     static void Reflect(Reflection<TaskManager>& r);
+
+private:
+    double startTime_ = 0.0;
 };
 
 // On the goal marker: the player's aircraft flying into the marker's trigger moves the goal on.

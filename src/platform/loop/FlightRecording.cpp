@@ -259,6 +259,10 @@ std::string EncodeRecording(const FlightRecording& r) {
                    {"screen", {r.screen.x, r.screen.y}},
                    {"frames", r.FrameCount()},
                    {"seconds", r.Seconds()}};
+    if (r.courseReload >= 0) {
+        header["course"] = r.course;
+        header["courseReload"] = r.courseReload;
+    }
     Writer body;
     std::map<std::string, uint64_t, std::less<>> names;
     auto name = [&](const std::string& n) {
@@ -448,6 +452,16 @@ FlightRecording DecodeRecording(std::string_view bytes, const std::string& file)
         !(screen[1].get<double>() >= 1.0 && screen[1].get<double>() <= 65536.0))
         throw LoadError(file, "/header/screen", "expected [width, height], each 1..65536");
     r.screen = {screen[0].get<float>(), screen[1].get<float>()};
+    if (header.contains("course")) {
+        const Json& c = header["course"];
+        const Json& at = header.contains("courseReload") ? header["courseReload"] : Json();
+        if (!c.is_number() || !(c.get<double>() > 0.0 && c.get<double>() < 1e9))
+            throw LoadError(file, "/header/course", "expected seconds above 0");
+        if (!at.is_number_integer() || at.get<int64_t>() < 0 || at.get<int64_t>() > 1000000000)
+            throw LoadError(file, "/header/courseReload", "expected a whole number 0 or more");
+        r.course = c.get<double>();
+        r.courseReload = at.get<int>();
+    }
 
     Reader body(bytes.substr(bodyAt, bodyBytes), file);
     std::vector<std::string> names;

@@ -38,6 +38,10 @@ struct FlightRecording {
     Json settings = Json::object();  // the settings as the flight began (tagged values)
     int fps = 0;                     // the headless frame rate; 0 for the window's own
     Vec2 screen{1280.0f, 720.0f};    // the screen size as the flight began
+    // A flight that finished its scene's course: the course's time, and which attempt (0 before
+    // any restart, 1 after the first, ...) finished it. 0 and -1 for none.
+    double course = 0.0;
+    int courseReload = -1;
 
     struct Event {
         enum class Kind : uint8_t { Input, Screen, Scene };

@@ -24,6 +24,7 @@
 #include "platform/loop/Engine.h"
 #include "platform/loop/FlightLog.h"
 #include "platform/loop/FlightsFolder.h"
+#include "platform/loop/Ghost.h"
 #include "platform/loop/HeadlessDriver.h"
 #include "platform/loop/ReplaySession.h"
 #include "platform/render/Camera.h"
@@ -261,16 +262,28 @@ LiveEnd FlyLive(WindowRun& w, long long& frame) {
         "window", o.scene, o.seed, o.bindings.empty() ? DefaultBindingsPath(o.scene) : o.bindings,
         *settings, 0, Canvas::screenSize());
     const int64_t started = start.started;
+    // The race against the course's best flight, flown (silently) before this scene loads.
+    AudioSystem::SetOutput(nullptr);
+    GhostRace race(o.scene);
+    AudioSystem::SetOutput(w.audio.get());
+    Canvas::SetScreenSize(static_cast<float>(w.drawableWidth),
+                          static_cast<float>(w.drawableHeight));
     engine.LoadScene(o.scene);
     // Every flight in the window is kept among the last flights when it ends.
     FlightRecorder recorder(input, std::move(start));
     struct KeepAtEnd {
         FlightRecorder& r;
+        GhostRace& race;
+        std::ostream& out;
         ~KeepAtEnd() {
             r.Detach();
             if (r.recording().FrameCount() > 0) KeepFlight(r.recording());
+            if (race.Finish(r.recording()))
+                out << "Aloft: a new best of the course (" << race.bestSeconds()
+                    << " s): the ghost from now on\n"
+                    << std::flush;
         }
-    } keepAtEnd{recorder};
+    } keepAtEnd{recorder, race, out};
     FlightLog log(started, "Aircraft", fs::path(o.scene).stem().string());
     SDL_SetWindowTitle(w.window.handle(), Title(engine).c_str());
 
@@ -295,6 +308,7 @@ LiveEnd FlyLive(WindowRun& w, long long& frame) {
         recorder.Screen(Canvas::screenSize());
         engine.Frame(frameSeconds);
         recorder.EndFrame(frameSeconds);
+        race.AfterFrame(engine);
         if (SceneNode* aircraft = FindPlayerAircraft(engine.scene()))
             log.Add(engine.scene().sceneSettings(),
                     aircraft->position() + engine.scene().worldOffset(), engine.time().time);
