@@ -21,7 +21,9 @@
 # With "replay" it flies the default scene into a hill (the crash and the restart), opens the
 # menu and picks Replay last flight, watches from the pilot's and the chase view, seeks back,
 # takes over, then saves a flight log (the flights are kept under OUTDIR/data).
-#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes | replay]
+# With "ghost" it makes a best flight of the course (flown headless on a timeline, marked as a
+# 40 s finish) and flies the course beside its ghost, turning away from it.
+#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes | replay | ghost]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-try-window}" && cd "${1:-try-window}" && pwd)
@@ -47,6 +49,7 @@ case "$part" in
     hangglider|winch|rover) launch "$part" none 80 ;;
     menu|scenes) ;;
     replay) launch default none 150 ;;
+    ghost) launch course none 40 ;;
     all) launch default none 240 ;;
     *) launch default none 80 ;;
 esac
@@ -129,6 +132,18 @@ sleep 1.5
 shot "F: a missile on its way"
 sleep 3
 shot "the missile at the balloon"
+xdotool key Escape
+wait \$pid
+exit 0
+fi
+if [ "$part" = ghost ]; then
+sleep 3
+shot "the course: the ghost (translucent) and the sailplane leave the launch together"
+sleep 5
+shot "8 s: the ghost has turned left, as its pilot did"
+step "right arrow held 2 s: the player turns away from the ghost" 2 Right
+sleep 4
+shot "the ghost flies on along its own path"
 xdotool key Escape
 wait \$pid
 exit 0
@@ -341,6 +356,25 @@ wait \$pid
 SESSION
 chmod +x "$out/session.sh"
 rm -f "$out"/aloft-*.png "$out/steps.txt" "$out/aloft.log"
+if [ "$part" = ghost ]; then
+  mkdir -p "$out/data/aloft/flights"
+  printf '%s' '{ "events": [ {"time": 2, "accelerometer": [-0.15, -0.99, 0]},
+    {"time": 4, "accelerometer": [0, -1, 0]} ] }' \
+    > "$out/ghost-timeline.json"
+  "$aloft" --headless --settings none --scene "$root/assets/scenes/course.json" \
+    --input "$out/ghost-timeline.json" --seconds 45 --record "$out/ghost.aloftrec" > /dev/null
+  # Marked as a finish in 40 s: the header gains the course fields, the checksum follows.
+  python3 - "$out/ghost.aloftrec" "$out/data/aloft/flights/best-course.aloftrec" <<'PY'
+import json, struct, sys, zlib
+b = open(sys.argv[1], 'rb').read()
+n = struct.unpack_from('<I', b, 10)[0]
+header = json.loads(b[14:14 + n])
+header.update(course=40.0, courseReload=0)
+h = json.dumps(header, separators=(',', ':')).encode()
+out = b[:10] + struct.pack('<I', len(h)) + h + b[14 + n:-4]
+open(sys.argv[2], 'wb').write(out + struct.pack('<I', zlib.crc32(out)))
+PY
+fi
 xvfb-run -a -s "-screen 0 1280x720x24" "$out/session.sh"
 cat "$out/aloft.log"
 echo "steps: $(paste -sd ';' "$out/steps.txt")"
