@@ -40,6 +40,10 @@ enum Op : uint8_t {
     kAxisClear = 0x0D,
     kScreen = 0x0E,
     kSceneEvent = 0x0F,
+    // The same axis or stick as the entry of that kind before, its new value's bits XOR its
+    // last value's, as a varint: a stick moving every frame costs two or three bytes.
+    kAxisOverrideAgain = 0x10,
+    kControllerAgain = 0x11,
     kFrameSame = 0x40,     // a frame as long as the one before
     kFrameFloat = 0x41,    // f32
     kFrameMicros = 0x42,   // zigzag varint: whole microseconds less the last frame's
@@ -277,6 +281,10 @@ std::string EncodeRecording(const FlightRecording& r) {
     bool haveLength = false;
     float lastSeconds = 0.0f;
     int64_t lastMicros = 0;
+    // The last axis override and stick entries, and each one's last value.
+    int64_t lastOverride = -1, lastStick = -1;
+    std::map<uint64_t, uint32_t> overrideBits;
+    std::array<uint32_t, InputBindings::kControllerAxisCount> stickBits{};
     for (const FlightRecording::Run& run : r.runs) {
         for (uint32_t i = 0; i < run.eventCount; ++i) {
             const FlightRecording::Event& ev = r.events[run.firstEvent + i];
@@ -306,16 +314,32 @@ std::string EncodeRecording(const FlightRecording& r) {
                 }
                 case K::AxisOverride: {
                     const uint64_t n = name(e.name);
-                    body.U8(kAxisOverride);
-                    body.Var(n);
-                    body.Float(e.a);
+                    if (lastOverride == static_cast<int64_t>(n)) {
+                        body.U8(kAxisOverrideAgain);
+                        body.Var(Bits(e.a) ^ overrideBits[n]);
+                    } else {
+                        body.U8(kAxisOverride);
+                        body.Var(n);
+                        body.Float(e.a);
+                    }
+                    lastOverride = static_cast<int64_t>(n);
+                    overrideBits[n] = Bits(e.a);
                     break;
                 }
-                case K::ControllerAxis:
-                    body.U8(kController);
-                    body.Var(static_cast<uint64_t>(e.index));
-                    body.Float(e.a);
+                case K::ControllerAxis: {
+                    const auto axis = static_cast<size_t>(e.index);
+                    if (lastStick == e.index) {
+                        body.U8(kControllerAgain);
+                        body.Var(Bits(e.a) ^ stickBits[axis]);
+                    } else {
+                        body.U8(kController);
+                        body.Var(axis);
+                        body.Float(e.a);
+                    }
+                    lastStick = e.index;
+                    stickBits[axis] = Bits(e.a);
                     break;
+                }
                 case K::TouchDown:
                 case K::TouchMove:
                 case K::TouchUp:
@@ -475,6 +499,16 @@ FlightRecording DecodeRecording(std::string_view bytes, const std::string& file)
     int64_t lastMicros = 0;
     uint32_t pendingFrom = 0;
     size_t sceneEvents = 0;
+    int64_t lastOverride = -1, lastStick = -1;
+    std::map<uint64_t, uint32_t> overrideBits;
+    std::array<uint32_t, InputBindings::kControllerAxisCount> stickBits{};
+    auto xored = [&](uint32_t last) {
+        const uint64_t x = body.Var();
+        if (x > 0xFFFFFFFFull) body.Fail("a value of more than 32 bits");
+        const float f = FromBits(static_cast<uint32_t>(x) ^ last);
+        if (!std::isfinite(f)) body.Fail("a number that is not finite");
+        return f;
+    };
     auto endFrame = [&](float seconds) {
         if (!(seconds >= 0.0f) || !std::isfinite(seconds))
             body.Fail("a frame of negative or no length");
@@ -511,9 +545,31 @@ FlightRecording DecodeRecording(std::string_view bytes, const std::string& file)
             }
             case kAxisOverride:
             case kAxisClear: {
-                InputEvent e{op == kAxisOverride ? K::AxisOverride : K::AxisClear,
-                             nameAt(body.Var())};
-                if (op == kAxisOverride) e.a = body.Float();
+                const uint64_t n = body.Var();
+                InputEvent e{op == kAxisOverride ? K::AxisOverride : K::AxisClear, nameAt(n)};
+                if (op == kAxisOverride) {
+                    e.a = body.Float();
+                    lastOverride = static_cast<int64_t>(n);
+                    overrideBits[n] = Bits(e.a);
+                }
+                input(std::move(e));
+                break;
+            }
+            case kAxisOverrideAgain: {
+                if (lastOverride < 0) body.Fail("an axis override again with none before it");
+                const auto n = static_cast<uint64_t>(lastOverride);
+                InputEvent e{K::AxisOverride, nameAt(n)};
+                e.a = xored(overrideBits[n]);
+                overrideBits[n] = Bits(e.a);
+                input(std::move(e));
+                break;
+            }
+            case kControllerAgain: {
+                if (lastStick < 0) body.Fail("a stick again with none before it");
+                InputEvent e{K::ControllerAxis};
+                e.index = static_cast<int>(lastStick);
+                e.a = xored(stickBits[static_cast<size_t>(lastStick)]);
+                stickBits[static_cast<size_t>(lastStick)] = Bits(e.a);
                 input(std::move(e));
                 break;
             }
@@ -524,6 +580,8 @@ FlightRecording DecodeRecording(std::string_view bytes, const std::string& file)
                     body.Fail("an unknown controller axis");
                 e.index = static_cast<int>(index);
                 e.a = body.Float();
+                lastStick = static_cast<int64_t>(index);
+                stickBits[index] = Bits(e.a);
                 input(std::move(e));
                 break;
             }
