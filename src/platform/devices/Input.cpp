@@ -131,6 +131,12 @@ float ApplyDeadZone(float v, float deadZone) {
     return std::copysign((magnitude - deadZone) / (1.0f - deadZone), v);
 }
 
+bool IsChannelAxis(std::string_view name) {
+    for (int n = 1; n <= JoystickProfile::kChannels; ++n)
+        if (name == Joysticks::ChannelAxisName(n)) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string Input::CanonicalKeyName(std::string_view name) {
@@ -157,7 +163,7 @@ float Input::GetAxis(const std::string& name) const {
 
 bool Input::HasAxis(const std::string& name) const {
     return InputBindings::IsPointerAxis(name) || bindings_.FindAxis(name) != nullptr ||
-           overrides_.count(name) > 0;
+           overrides_.count(name) > 0 || (IsChannelAxis(name) && joysticks_.chosen());
 }
 
 std::string Input::KeyForQuery(std::string_view key) const {
@@ -172,6 +178,10 @@ bool Input::GetKey(std::string_view key) const {
 }
 bool Input::GetKeyDown(std::string_view key) const {
     return keysDown_.count(KeyForQuery(key)) > 0;
+}
+int Input::GetKeyPresses(std::string_view key) const {
+    auto it = keysDown_.find(KeyForQuery(key));
+    return it == keysDown_.end() ? 0 : it->second;
 }
 bool Input::GetKeyUp(std::string_view key) const {
     return keysUp_.count(KeyForQuery(key)) > 0;
@@ -235,6 +245,21 @@ void Input::EndEvents(float deltaSeconds) {
         axisValues_.erase(name);
         return true;
     });
+    // The chosen joystick owns the channels: its mapping is the pilot's, a stick's binding is not.
+    // An unbound channel exists only while a joystick is chosen (or a timeline overrides it).
+    const Joysticks::Device* joystick = joysticks_.chosen();
+    for (int n = 1; n <= JoystickProfile::kChannels; ++n) {
+        float* bound = axisCache_.channels[static_cast<size_t>(n - 1)];
+        if (joystick) {
+            const float v = joystick->profile.ChannelValue(n, joystick->raw);
+            if (bound)
+                *bound = v;
+            else
+                axisValues_.insert_or_assign(Joysticks::ChannelAxisName(n), v);
+        } else if (!bound && overrides_.count(Joysticks::ChannelAxisName(n)) == 0) {
+            axisValues_.erase(Joysticks::ChannelAxisName(n));
+        }
+    }
     for (const auto& [name, value] : overrides_) {
         auto [it, added] = axisValues_.try_emplace(name, value);
         if (added)
@@ -260,6 +285,11 @@ void Input::BuildAxisSlots() {
         slots.push_back(std::move(slot));
     }
     axisCache_.slots = std::move(slots);
+    for (int n = 1; n <= JoystickProfile::kChannels; ++n) {
+        const std::string& name = Joysticks::ChannelAxisName(n);
+        const size_t i = static_cast<size_t>(n - 1);
+        axisCache_.channels[i] = bindings_.FindAxis(name) ? &axisValues_[name] : nullptr;
+    }
     axisCache_.pointerX = &axisValues_[InputBindings::kPointerAxisX];
     axisCache_.pointerY = &axisValues_[InputBindings::kPointerAxisY];
 }
@@ -279,7 +309,7 @@ void Input::KeyDown(std::string_view key) {
     assert(!canonical.empty() && "KeyDown: unknown key name");
     if (canonical.empty()) return;
     if (!keysHeld_.insert(canonical).second) return;
-    keysDown_.insert(canonical);
+    ++keysDown_[canonical];
     if (sink_) Tell({InputEvent::Kind::KeyDown, std::move(canonical)});
 }
 
@@ -412,6 +442,37 @@ void Input::SetAcceleration(Vec3 g) {
     }
 }
 
+void Input::JoystickAdded(int id, const std::string& guid, const std::string& name, int axisCount) {
+    joysticks_.Add(id, guid, name, axisCount);
+    if (sink_) {
+        InputEvent e{InputEvent::Kind::JoystickAdded, guid};
+        e.label = name;
+        e.index = id;
+        e.count = axisCount;
+        Tell(std::move(e));
+    }
+}
+
+void Input::JoystickAxis(int id, int axis, float raw) {
+    joysticks_.SetAxis(id, axis, raw);
+    if (sink_) {
+        InputEvent e{InputEvent::Kind::JoystickAxis};
+        e.index = id;
+        e.count = axis;
+        e.a = raw;
+        Tell(std::move(e));
+    }
+}
+
+void Input::JoystickRemoved(int id) {
+    joysticks_.Remove(id);
+    if (sink_) {
+        InputEvent e{InputEvent::Kind::JoystickRemoved};
+        e.index = id;
+        Tell(std::move(e));
+    }
+}
+
 void Input::SetAxisOverride(std::string_view axis, float value) {
     if (std::isnan(value)) return;
     if (!InputBindings::IsPointerAxis(axis)) value = std::clamp(value, -1.0f, 1.0f);
@@ -475,6 +536,15 @@ void Input::Apply(const InputEvent& e) {
             break;
         case K::AxisClear:
             ClearAxisOverride(e.name);
+            break;
+        case K::JoystickAdded:
+            JoystickAdded(e.index, e.name, e.label, e.count);
+            break;
+        case K::JoystickAxis:
+            JoystickAxis(e.index, e.count, e.a);
+            break;
+        case K::JoystickRemoved:
+            JoystickRemoved(e.index);
             break;
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/core/Vec2.h"
 #include "platform/core/Vec3.h"
 #include "platform/devices/InputBindings.h"
+#include "platform/devices/Joysticks.h"
 
 namespace aloft {
 
@@ -27,17 +28,22 @@ struct InputEvent {
         TouchMove,
         TouchUp,
         TouchCancel,
-        PointerMove,    // a, b
-        PointerButton,  // down
-        Acceleration,   // a, b, c
-        AxisOverride,   // name, a
-        AxisClear,      // name
+        PointerMove,      // a, b
+        PointerButton,    // down
+        Acceleration,     // a, b, c
+        AxisOverride,     // name, a
+        AxisClear,        // name
+        JoystickAdded,    // index: the device; name: its GUID; label: its name; count: axes
+        JoystickAxis,     // index: the device; count: the axis; a: the raw value
+        JoystickRemoved,  // index
     };
     InputEvent() = default;
     InputEvent(Kind k, std::string n = {}) : kind(k), name(std::move(n)) {}
     Kind kind = Kind::KeyDown;
     std::string name;  // the key (canonical) or the overridden axis
+    std::string label;
     int index = 0;
+    int count = 0;
     float a = 0.0f, b = 0.0f, c = 0.0f;
     bool down = false;
     bool operator==(const InputEvent&) const = default;
@@ -83,6 +89,9 @@ public:
     bool GetKey(std::string_view key) const;      // held
     bool GetKeyDown(std::string_view key) const;  // went down this frame
     bool GetKeyUp(std::string_view key) const;    // went up this frame
+    // How many times it went down this frame: two quick presses can fall in one frame, and a
+    // key that counts presses (a view change, a toggle) should see both.
+    int GetKeyPresses(std::string_view key) const;
 
     // In the order the fingers went down. Ended and cancelled touches stay listed for the frame
     // in which they ended.
@@ -132,6 +141,18 @@ public:
 
     void SetAcceleration(Vec3 g);
 
+    // The reading (g along the device's x or z) at which the game's tilt channels reach full
+    // deflection: 1 / sensitivity, written by the game's pilot; 0 until then. The tilt stand-in
+    // (TiltStandIn) tilts that far at a full axis.
+    void SetTiltFullScale(float g) { tiltFullScale_ = g > 0.0f ? g : 0.0f; }
+    float tiltFullScale() const { return tiltFullScale_; }
+
+    // A plain joystick (not a game controller) plugged in, one of its axes (-1..1 as the device
+    // reports it) and the device gone: see joysticks().
+    void JoystickAdded(int id, const std::string& guid, const std::string& name, int axisCount);
+    void JoystickAxis(int id, int axis, float raw);
+    void JoystickRemoved(int id);
+
     // Forces an axis (a timeline's doing) until cleared; clamped to -1..1 except pointer axes.
     // Any name works, bound or not.
     void SetAxisOverride(std::string_view axis, float value);
@@ -146,6 +167,12 @@ public:
     void SetBindings(InputBindings bindings);
     const InputBindings& bindings() const { return bindings_; }
 
+    // The plain joysticks (a transmitter): the backend feeds their raw axes, the Controls screen
+    // their profiles. While one is chosen, "Channel_1".."Channel_6" read its mapped channels
+    // instead of their bindings (an override still wins), and exist even when unbound.
+    Joysticks& joysticks() { return joysticks_; }
+    const Joysticks& joysticks() const { return joysticks_; }
+
     // "a", "SPACE", "pageup" -> "A", "Space", "PageUp"; "" for a name that is not a key.
     static std::string CanonicalKeyName(std::string_view name);
     // SDL button name -> key name: "a" -> "Pad A"; "" for an unknown button.
@@ -156,9 +183,10 @@ private:
     std::string KeyForQuery(std::string_view key) const;
 
     InputBindings bindings_;
+    Joysticks joysticks_;
 
     std::set<std::string, std::less<>> keysHeld_;
-    std::set<std::string, std::less<>> keysDown_;
+    std::map<std::string, int, std::less<>> keysDown_;  // presses this frame
     std::set<std::string, std::less<>> keysUp_;
 
     std::array<float, InputBindings::kControllerAxisCount> controllerAxes_{};
@@ -173,6 +201,7 @@ private:
     bool pointerReleased_ = false;
 
     Vec3 acceleration_ = kRestingAcceleration;
+    float tiltFullScale_ = 0.0f;
 
     // Per bound axis, in the bindings' order: what EndEvents needs, resolved once by
     // SetBindings so that a frame does no name lookups.
@@ -188,6 +217,8 @@ private:
         std::vector<AxisSlot> slots;
         float* pointerX = nullptr;  // null until built
         float* pointerY = nullptr;
+        // The bound ones of "Channel_1".."Channel_6"; null for one not bound.
+        std::array<float*, JoystickProfile::kChannels> channels{};
         AxisCache() = default;
         AxisCache(AxisCache&&) = default;
         AxisCache& operator=(AxisCache&&) = default;
@@ -195,6 +226,7 @@ private:
         AxisCache& operator=(const AxisCache& other) {
             slots = other.slots;
             pointerX = pointerY = nullptr;
+            channels = {};
             return *this;
         }
     };

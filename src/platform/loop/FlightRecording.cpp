@@ -44,10 +44,13 @@ enum Op : uint8_t {
     // last value's, as a varint: a stick moving every frame costs two or three bytes.
     kAxisOverrideAgain = 0x10,
     kControllerAgain = 0x11,
-    kFrameSame = 0x40,     // a frame as long as the one before
-    kFrameFloat = 0x41,    // f32
-    kFrameMicros = 0x42,   // zigzag varint: whole microseconds less the last frame's
-    kFramesRepeat = 0x43,  // varint n >= 1: n more frames as long as the one before, no events
+    kJoystickAdded = 0x12,    // zigzag id, GUID, name, varint axes
+    kJoystickAxis = 0x13,     // zigzag id, varint axis, float
+    kJoystickRemoved = 0x14,  // zigzag id
+    kFrameSame = 0x40,        // a frame as long as the one before
+    kFrameFloat = 0x41,       // f32
+    kFrameMicros = 0x42,      // zigzag varint: whole microseconds less the last frame's
+    kFramesRepeat = 0x43,     // varint n >= 1: n more frames as long as the one before, no events
     kEnd = 0x7F,
 };
 
@@ -359,6 +362,23 @@ std::string EncodeRecording(const FlightRecording& r) {
                     body.Float(e.a);
                     body.Float(e.b);
                     break;
+                case K::JoystickAdded:
+                    body.U8(kJoystickAdded);
+                    body.Var(ZigZag(e.index));
+                    body.Bytes(e.name);
+                    body.Bytes(e.label);
+                    body.Var(static_cast<uint64_t>(std::max(e.count, 0)));
+                    break;
+                case K::JoystickAxis:
+                    body.U8(kJoystickAxis);
+                    body.Var(ZigZag(e.index));
+                    body.Var(static_cast<uint64_t>(std::max(e.count, 0)));
+                    body.Float(e.a);
+                    break;
+                case K::JoystickRemoved:
+                    body.U8(kJoystickRemoved);
+                    body.Var(ZigZag(e.index));
+                    break;
                 case K::PointerButton:
                     body.U8(kPointerButton);
                     body.U8(e.down ? 1 : 0);
@@ -608,6 +628,29 @@ FlightRecording DecodeRecording(std::string_view bytes, const std::string& file)
                 InputEvent e{K::PointerMove};
                 e.a = body.Float();
                 e.b = body.Float();
+                input(std::move(e));
+                break;
+            }
+            case kJoystickAdded:
+            case kJoystickAxis:
+            case kJoystickRemoved: {
+                InputEvent e{op == kJoystickAdded  ? K::JoystickAdded
+                             : op == kJoystickAxis ? K::JoystickAxis
+                                                   : K::JoystickRemoved};
+                const int64_t id = UnZigZag(body.Var());
+                if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max())
+                    body.Fail("a joystick number out of range");
+                e.index = static_cast<int>(id);
+                if (op == kJoystickAdded) {
+                    e.name = std::string(body.Bytes(FlightRecording::kMaxNameBytes));
+                    e.label = std::string(body.Bytes(FlightRecording::kMaxNameBytes));
+                }
+                if (op != kJoystickRemoved) {
+                    const uint64_t n = body.Var();
+                    if (n > 256) body.Fail("a joystick with more than 256 axes");
+                    e.count = static_cast<int>(n);
+                }
+                if (op == kJoystickAxis) e.a = body.Float();
                 input(std::move(e));
                 break;
             }

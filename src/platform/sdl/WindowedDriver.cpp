@@ -33,6 +33,7 @@
 #include "platform/scene/AircraftTags.h"
 #include "platform/sdl/OffscreenContext.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/VirtualJoystickFeed.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Canvas.h"
 
@@ -201,12 +202,15 @@ void SaveWindowShot(GlRenderer& renderer, int w, int h, std::ostream& out) {
 
 // What the window holds for the whole run: the window, its input, sound and renderer.
 struct WindowRun {
+    WindowRun(const WindowedOptions& options, std::ostream& stream) : o(options), out(stream) {}
     const WindowedOptions& o;
     std::ostream& out;
     Window window;
     SdlInput sdlInput;
     std::unique_ptr<AudioBackend> audio;
     GlRenderer* renderer = nullptr;
+    // A test hook (--virtual-joystick): a virtual joystick driven from a file.
+    std::unique_ptr<VirtualJoystickFeed> virtualJoystick;
     int drawableWidth = 1, drawableHeight = 1;
     int refresh = 60;
     double period = 1.0 / 60.0;
@@ -306,6 +310,7 @@ LiveEnd FlyLive(WindowRun& w, long long& frame) {
         Canvas::SetScreenSize(static_cast<float>(w.drawableWidth),
                               static_cast<float>(w.drawableHeight));
         recorder.Screen(Canvas::screenSize());
+        if (w.virtualJoystick) w.virtualJoystick->Poll();
         engine.Frame(frameSeconds);
         recorder.EndFrame(frameSeconds);
         race.AfterFrame(engine);
@@ -558,6 +563,8 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
         return kNoWindow;
     }
     w.sdlInput.SetWindow(w.window.handle());
+    if (!o.virtualJoystick.empty())
+        w.virtualJoystick = std::make_unique<VirtualJoystickFeed>(o.virtualJoystick);
     w.audio = OpenALBackend::Create();
     AudioSystem::SetOutput(w.audio.get());
     struct OutputReset {

@@ -26,6 +26,9 @@ struct WindowedOptions {
     bool stats = false;  // at the end, one line: frames, frames a second, CPU time per frame
     // A recording to watch ("last": the newest kept flight) instead of flying the scene.
     std::string replay;
+    // A test hook: a virtual eight-axis joystick driven by the lines appended to this file
+    // (VirtualJoystickFeed). Empty: none.
+    std::string virtualJoystick;
 };
 
 // RunWindowed's answer when no window could be opened (no display, no OpenGL 3.3): nothing
