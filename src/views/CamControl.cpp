@@ -5,6 +5,7 @@
 
 #include "input/SwipeArea.h"
 #include "instruments/FlightInfo.h"
+#include "platform/core/DetMath.h"
 #include "platform/core/Log.h"
 #include "platform/devices/Input.h"
 #include "platform/physics/RigidBody.h"
@@ -266,7 +267,7 @@ void CamControl::FPV() {
 
 void CamControl::OffsetCam() {
     deg_ += SwipeArea::swipeVector.x * scene().time().fixedDeltaTime;
-    const Vec3 q{std::sin(deg_) * oCDist, oCHeight, std::cos(deg_) * oCDist};
+    const Vec3 q{dm::Sin(deg_) * oCDist, oCHeight, dm::Cos(deg_) * oCDist};
     const Vec3 p = targetRB->position();
     node().SetPosition(p + q);
     LookAt(node(), p, Vec3::Up());
