@@ -306,6 +306,7 @@ void Wind::onFrame() {
     CheckThermalPos();
     CalcWind();
     if (useWindStreams) WindStreams();
+    if (showThermals) FadeThermalMarkers();
 }
 
 void Wind::KeepWindInRange() {

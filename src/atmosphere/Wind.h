@@ -113,12 +113,12 @@ public:
     bool useWindStreams = false;  // streams exist (if on at start-up) and move (while on)
     int numOfWindStreams = 20;
     int windStreamRad = 100;       // metres, sphere around the camera
-    float windStreamWidth = 1.0f;  // metres at the head
+    float windStreamWidth = 0.2f;  // metres at the head: a thin streak
     float windSteamTime = 3.0f;    // seconds a trail point lives
     std::shared_ptr<Material> windStreamMat;
     ColorRamp windStreamColorGrad;  // against vertical direction: 0 sinking, 0.5 level, 1 rising
     bool showThermals = false;      // thermal markers shown
-    int thermalMarkerWidth = 2;     // metres
+    int thermalMarkerWidth = 2;     // metres at the least: a column is as wide as its core
     std::shared_ptr<Material> thermalMarkerMaterial;
     ColorRamp thermalColorGrad;  // against strength / thermalSpdMax
 
@@ -175,6 +175,9 @@ private:
     // A slot's marker: shown for an active slot while showThermals; its line and colour.
     void ShowThermalMarker(int i);
     void PlaceThermalMarker(int i);
+    // Columns fade as the camera comes near them, to a faint tint inside: up close a column
+    // would fill the view like a wall.
+    void FadeThermalMarkers();
     void ShowPlacementDebug(int i, Vec3 foot, const Vec3 (&samples)[4], Vec3 normal, Vec3 light);
 
     Handle<SceneNode> cam_;

@@ -74,7 +74,15 @@ void TaskManager::onStart() {
 }
 
 void TaskManager::onFrame() {
-    if (scene().input().GetKeyDown(key_NextPoint)) GeneratePoint();
+    if (scene().input().GetKeyDown(key_NextPoint)) {
+        ++skipped_;
+        GeneratePoint();
+    }
+}
+
+void TaskManager::GoalReached() {
+    ++reached_;
+    GeneratePoint();
 }
 
 void TaskManager::GeneratePoint() {
@@ -119,7 +127,7 @@ void GoalTrigger::onZoneEntered(SceneNode& other) {
     TaskManager* tm = tm_.get();
     const SceneNode* player = scene().FindWithTag(tag_Player);
     if (!tm || !player || &RootOf(other) != &RootOf(*player)) return;
-    tm->GeneratePoint();
+    tm->GoalReached();
 }
 
 void TaskManager::Reflect(Reflection<TaskManager>& r) {
@@ -135,6 +143,8 @@ void TaskManager::Reflect(Reflection<TaskManager>& r) {
     ALOFT_COMPUTED(r, pointLength);
     ALOFT_FIELD(r, nextPoint).Range(-1, kMaxPointIndex);
     ALOFT_FIELD(r, key_NextPoint);
+    ALOFT_STATE(r, reached);
+    ALOFT_STATE(r, skipped);
 }
 
 void GoalTrigger::Reflect(Reflection<GoalTrigger>& r) {

@@ -44,10 +44,19 @@ public:
 
     // Moves the marker to the next goal.
     void GeneratePoint();
+    // The player flew through the goal shown: counted, then the next goal.
+    void GoalReached();
+    // Goals flown through and goals skipped with the key since the start, for the course's clock.
+    int goalsReached() const { return reached_; }
+    int goalsSkipped() const { return skipped_; }
     void RandomPoint();
     void CyclePoint();
 
     static void Reflect(Reflection<TaskManager>& r);
+
+private:
+    int reached_ = 0;
+    int skipped_ = 0;
 };
 
 // On the goal marker: the player's aircraft flying into the marker's trigger moves the goal on.
