@@ -153,7 +153,7 @@ float CamControl::GroundFov() const {
     const SceneNode* target = targetNode_.get();
     if (zoomScreenShare <= 0.0f || modelSize_ <= 0.0f || !target) return kGroundFov;
     const float d = Vec3::Distance(node().position(), target->position());
-    const float fov = 2.0f * std::atan(modelSize_ / (2.0f * std::max(d, 0.01f) * zoomScreenShare));
+    const float fov = 2.0f * dm::Atan(modelSize_ / (2.0f * std::max(d, 0.01f) * zoomScreenShare));
     return std::clamp(fov * kRadToDeg, zoomFovMin, zoomFovMax);
 }
 
