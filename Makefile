@@ -3,13 +3,14 @@
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+CLANG_BUILD ?= build-clang
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SCENE ?= assets/scenes/default.json
 
-.PHONY: all deps build run test asan test-asan fuzz fuzz-deps bench soak format format-check clean
+.PHONY: all deps build run test asan test-asan test-clang clang-deps fuzz fuzz-deps bench soak format format-check clean
 
 all: build
 
@@ -39,6 +40,20 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 asan: test-asan
+
+clang-deps:
+	@./scripts/install-deps.sh clang
+
+$(CLANG_BUILD)/build.ninja: | clang-deps
+	cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DALOFT_BENCH=OFF
+
+# The suite built by clang, then every shipped scene flown by both builds and the dumps compared
+# byte for byte (scripts/compare-builds.sh).
+test-clang: build clang-deps $(CLANG_BUILD)/build.ninja
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS)
+	./scripts/compare-builds.sh $(abspath $(BUILD))/aloft $(abspath $(CLANG_BUILD))/aloft
 
 fuzz-deps:
 	@./scripts/install-deps.sh fuzz
@@ -70,4 +85,4 @@ format-check:
 	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "format-check: $(words $(FORMAT_FILES)) files clean"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD)

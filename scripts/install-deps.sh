@@ -18,6 +18,11 @@ if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang libclang-rt-dev)
 fi
 
+# `make test-clang` builds the suite with Debian's clang as well: ./scripts/install-deps.sh clang
+if [ "${1:-}" = "clang" ]; then
+  packages+=(clang)
+fi
+
 # Several work trees building at once share one compiler cache: ./scripts/install-deps.sh dev,
 # then configure with -DCMAKE_CXX_COMPILER_LAUNCHER=ccache. pngquant shrinks the screenshots in docs/.
 if [ "${1:-}" = "dev" ]; then

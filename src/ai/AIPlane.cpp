@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Angles.h"
+#include "platform/core/DetMath.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
@@ -36,7 +37,7 @@ float SignedAngle2(float ux, float uy, float vx, float vy) {
     const float lv = std::sqrt(vx * vx + vy * vy);
     if (lu <= 0.0f || lv <= 0.0f) return 0.0f;
     const float cosine = std::clamp((ux * vx + uy * vy) / (lu * lv), -1.0f, 1.0f);
-    const float unsignedDeg = std::acos(cosine) * kDegPerRad;
+    const float unsignedDeg = dm::Acos(cosine) * kDegPerRad;
     return ux * vy - uy * vx >= 0.0f ? unsignedDeg : -unsignedDeg;
 }
 
@@ -90,7 +91,7 @@ void AIPlane::CalcAI() {
         case AltControlType::altAtTransformPos: {
             const float len = d.Length();
             if (len > 0.0f)
-                targetRot.x = -std::asin(std::clamp(d.y / len, -1.0f, 1.0f)) * kDegPerRad;
+                targetRot.x = -dm::Asin(std::clamp(d.y / len, -1.0f, 1.0f)) * kDegPerRad;
             break;
         }
         case AltControlType::altOfTransformPos:

@@ -6,6 +6,7 @@
 
 #include "flight/FluidEffector3.h"
 #include "platform/core/Angles.h"
+#include "platform/core/DetMath.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DebugDraw.h"
@@ -75,7 +76,7 @@ void Wind::SetWindDir(float f) {
     // The same direction, in a range where the sine keeps its precision.
     if (std::fabs(f) > 360.0f) f = std::fmod(f, 360.0f);
     const float theta = f * 0.017453292f;
-    windDir = Vec3{-std::sin(theta), 0.0f, -std::cos(theta)}.Normalized();
+    windDir = Vec3{-dm::Sin(theta), 0.0f, -dm::Cos(theta)}.Normalized();
 }
 
 void Wind::SetWindSpd(float f) {

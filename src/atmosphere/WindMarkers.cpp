@@ -159,9 +159,13 @@ void Wind::WindStreams() {
         } else {
             // Reseeded in the cube round the camera; one that lands in a corner, outside the
             // sphere, is reseeded again next frame.
-            const Vec3 offset(static_cast<float>(random.Range(-windStreamRad, windStreamRad)),
-                              static_cast<float>(random.Range(-windStreamRad, windStreamRad)),
-                              static_cast<float>(random.Range(-windStreamRad, windStreamRad)));
+            // One draw a statement: as arguments of one call their order would be the
+            // compiler's. z, y, x: the order the earlier builds drew them in, so that flights
+            // recorded with them fly on the same.
+            const float z = static_cast<float>(random.Range(-windStreamRad, windStreamRad));
+            const float y = static_cast<float>(random.Range(-windStreamRad, windStreamRad));
+            const float x = static_cast<float>(random.Range(-windStreamRad, windStreamRad));
+            const Vec3 offset(x, y, z);
             stream->SetPosition(c + offset);
             trail->Clear();
         }

@@ -6,6 +6,7 @@
 
 #include "atmosphere/Wind.h"
 #include "platform/core/Color.h"
+#include "platform/core/DetMath.h"
 #include "platform/render/DebugDraw.h"
 #include "platform/render/Light.h"
 #include "platform/scene/AircraftTags.h"
@@ -16,7 +17,7 @@ namespace aloft {
 namespace {
 
 float HorizontalDistance(Vec3 a, Vec3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
+    return dm::Hypot(a.x - b.x, a.z - b.z);
 }
 
 // Without an authored sun, the scene's; without one, the default sky's.

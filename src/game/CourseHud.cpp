@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/TaskManager.h"
+#include "platform/core/DetMath.h"
 #include "platform/core/NumberText.h"
 #include "platform/scene/AircraftTags.h"
 #include "platform/scene/Reflection.h"
@@ -40,7 +41,7 @@ std::string CourseHud::Direction(float forwardX, float forwardZ, float toX, floa
         way = "overhead";
     } else {
         // Headings clockwise from +z, as the compass turns: right is positive.
-        float a = (std::atan2(toX, toZ) - std::atan2(forwardX, forwardZ)) * kRadToDeg;
+        float a = (dm::Atan2(toX, toZ) - dm::Atan2(forwardX, forwardZ)) * kRadToDeg;
         a = std::remainder(a, 360.0f);
         const float off = std::fabs(a);
         if (off < kAheadDegrees)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/DetMath.h"
 #include "platform/core/Log.h"
 #include "platform/devices/Input.h"
 #include "platform/physics/FixedJoint.h"
@@ -171,7 +172,7 @@ void CrashMonitor::Crash(std::string cause) {
 
 std::string CrashMonitor::RestingAttitude() const {
     const SceneNode* target = target_.get();
-    if (!target || target->up().y >= std::cos(restTilt * 0.01745329f)) return "";
+    if (!target || target->up().y >= dm::Cos(restTilt * 0.01745329f)) return "";
     if (target->up().y < 0.0f) return "on its back";
     const Vec3 nose = target->forward();
     if (std::fabs(nose.y) > std::fabs(target->right().y))

@@ -6,6 +6,7 @@
 
 #include "input/InputManager.h"
 #include "platform/core/Angles.h"
+#include "platform/core/DetMath.h"
 #include "platform/devices/Input.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
@@ -42,8 +43,8 @@ void TiltIndicator::onLateFrame() {
     if (Text* t = readout.get()) {
         // The attitude whose accelerometer reads g: upright is (0, -1, 0).
         const Vec3 g = scene().input().acceleration();
-        const float roll = std::asin(std::clamp(g.x, -1.0f, 1.0f)) * kDegPerRad;
-        const float pitch = std::atan2(-g.z, -g.y) * kDegPerRad;
+        const float roll = dm::Asin(std::clamp(g.x, -1.0f, 1.0f)) * kDegPerRad;
+        const float pitch = dm::Atan2(-g.z, -g.y) * kDegPerRad;
         char buf[64];
         std::snprintf(buf, sizeof buf, "roll %ld\xC2\xB0  pitch %ld\xC2\xB0", std::lround(roll),
                       std::lround(pitch));

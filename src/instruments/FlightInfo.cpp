@@ -6,6 +6,7 @@
 #include "atmosphere/Wind.h"
 #include "instruments/Gauge.h"
 #include "platform/core/Angles.h"
+#include "platform/core/DetMath.h"
 #include "platform/core/NumberText.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/AircraftTags.h"
@@ -59,8 +60,8 @@ float FlightInfo::VectorToRot(Vec2 v, Vec2 vRef) {
 
 float FlightInfo::WindAngleFromNose(Vec3 forward, Vec3 w) {
     if (w.x * w.x + w.z * w.z < 1e-10f) return 0.0f;
-    const float nose = std::atan2(forward.x, forward.z) * kDegPerRad;
-    const float from = std::atan2(-w.x, -w.z) * kDegPerRad;  // bearing the wind comes from
+    const float nose = dm::Atan2(forward.x, forward.z) * kDegPerRad;
+    const float from = dm::Atan2(-w.x, -w.z) * kDegPerRad;  // bearing the wind comes from
     return WrapDegrees(from - nose);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Angles.h"
+#include "platform/core/DetMath.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberText.h"
 #include "platform/scene/Reflection.h"
@@ -86,7 +87,7 @@ void Gauge::BuildFace() {
         Image& image = mark.AddComponent<Image>();
         image.raycastTarget = false;
         const float rad = theta * kRadPerDeg;
-        const Vec2 u{std::sin(rad), std::cos(rad)};
+        const Vec2 u{dm::Sin(rad), dm::Cos(rad)};
         const bool big = j % marksPerBigMark == 0;
         image.color = big ? markColor_Big : markColor_Small;
         rect.SetSizeDelta(big ? markSize_Big : markSize_Small);

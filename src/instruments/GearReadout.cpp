@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/DetMath.h"
 #include "platform/scene/Reflection.h"
 #include "platform/ui/Text.h"
 #include "systems/SimpleMotor.h"
@@ -18,8 +19,9 @@ void GearReadout::onFrame() {
     Text* t = text.get();
     if (!m || !t || m->gearRatio <= 0.0f) return;
     if (startRatio_ <= 0.0f) startRatio_ = m->gearRatio;
-    const int gear = 1 + static_cast<int>(std::lround(std::log(m->gearRatio / startRatio_) /
-                                                      std::log(kStepPerGear)));
+    const int gear =
+        1 +
+        static_cast<int>(std::lround(dm::Log(m->gearRatio / startRatio_) / dm::Log(kStepPerGear)));
     if (gear == gear_) return;
     gear_ = gear;
     t->text = "Gear " + std::to_string(gear);

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/ClipSynth.h"
+#include "platform/core/DetMath.h"
 #include "platform/core/Json.h"
 #include "platform/scene/SceneNode.h"
 
@@ -95,7 +96,7 @@ const std::vector<std::shared_ptr<AudioClip>>& PropellerBank() {
             const float fall = 1.6f - 0.8f * t;
             std::vector<float> harmonics;
             for (int k = 1; k <= count; ++k)
-                harmonics.push_back(1.0f / std::pow(static_cast<float>(k), fall));
+                harmonics.push_back(1.0f / dm::Pow(static_cast<float>(k), fall));
             const float roughness = 0.15f - 0.1f * t;
             const unsigned seed = 11u + static_cast<unsigned>(i);
             // The same description a scene's "clips" would give, so a dump can be copied back.

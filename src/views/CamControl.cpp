@@ -6,6 +6,7 @@
 
 #include "input/SwipeArea.h"
 #include "instruments/FlightInfo.h"
+#include "platform/core/DetMath.h"
 #include "platform/core/Log.h"
 #include "platform/devices/Input.h"
 #include "platform/physics/RigidBody.h"
@@ -152,7 +153,7 @@ float CamControl::GroundFov() const {
     const SceneNode* target = targetNode_.get();
     if (zoomScreenShare <= 0.0f || modelSize_ <= 0.0f || !target) return kGroundFov;
     const float d = Vec3::Distance(node().position(), target->position());
-    const float fov = 2.0f * std::atan(modelSize_ / (2.0f * std::max(d, 0.01f) * zoomScreenShare));
+    const float fov = 2.0f * dm::Atan(modelSize_ / (2.0f * std::max(d, 0.01f) * zoomScreenShare));
     return std::clamp(fov * kRadToDeg, zoomFovMin, zoomFovMax);
 }
 
@@ -341,7 +342,7 @@ void CamControl::FPV() {
 
 void CamControl::OffsetCam() {
     deg_ += SwipeArea::swipeVector.x * scene().time().fixedDeltaTime;
-    const Vec3 q{std::sin(deg_) * oCDist, oCHeight, std::cos(deg_) * oCDist};
+    const Vec3 q{dm::Sin(deg_) * oCDist, oCHeight, dm::Cos(deg_) * oCDist};
     const Vec3 p = targetRB->position();
     node().SetPosition(p + q);
     LookAt(node(), p, Vec3::Up());

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/core/Angles.h"
+#include "platform/core/DetMath.h"
 
 namespace aloft {
 
@@ -47,16 +48,16 @@ Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     Vec3 a = axis.Normalized();
     if (a == Vec3{}) return Identity();
     double half = 0.5 * kRadPerDegDouble * degrees;
-    float s = static_cast<float>(std::sin(half));
-    return {a.x * s, a.y * s, a.z * s, static_cast<float>(std::cos(half))};
+    float s = static_cast<float>(dm::Sin(half));
+    return {a.x * s, a.y * s, a.z * s, static_cast<float>(dm::Cos(half))};
 }
 
 // qy * qx * qz expanded, in double so that whole-degree inputs give the nearest floats.
 Quat Quat::Euler(Vec3 degrees) {
     double hx = 0.5 * kRadPerDegDouble * degrees.x, hy = 0.5 * kRadPerDegDouble * degrees.y,
            hz = 0.5 * kRadPerDegDouble * degrees.z;
-    double sx = std::sin(hx), cx = std::cos(hx), sy = std::sin(hy), cy = std::cos(hy),
-           sz = std::sin(hz), cz = std::cos(hz);
+    double sx = dm::Sin(hx), cx = dm::Cos(hx), sy = dm::Sin(hy), cy = dm::Cos(hy), sz = dm::Sin(hz),
+           cz = dm::Cos(hz);
     return {static_cast<float>(cy * sx * cz + sy * cx * sz),
             static_cast<float>(sy * cx * cz - cy * sx * sz),
             static_cast<float>(cy * cx * sz - sy * sx * cz),
@@ -71,12 +72,12 @@ Quat Quat::Euler(Vec3 degrees) {
 // only heading - roll (or heading + roll) is defined; roll is then 0 and heading takes it all.
 Vec3 Quat::EulerAngles() const {
     double qw = w, qx = x, qy = y, qz = z;
-    double a = std::hypot(qw + qx, qy - qz);  // sqrt2 sin(pitch/2 + 45)
-    double b = std::hypot(qw - qx, qy + qz);  // sqrt2 cos(pitch/2 + 45)
-    double pitch = 2.0 * std::atan2(a, b) - 0.5 * std::numbers::pi;
-    double m = std::atan2(qy - qz, qw + qx);
-    double p = std::atan2(qy + qz, qw - qx);
-    double lockLimit = 1e-6 * std::hypot(a, b);
+    double a = dm::Hypot(qw + qx, qy - qz);  // sqrt2 sin(pitch/2 + 45)
+    double b = dm::Hypot(qw - qx, qy + qz);  // sqrt2 cos(pitch/2 + 45)
+    double pitch = 2.0 * dm::Atan2(a, b) - 0.5 * std::numbers::pi;
+    double m = dm::Atan2(qy - qz, qw + qx);
+    double p = dm::Atan2(qy + qz, qw - qx);
+    double lockLimit = 1e-6 * dm::Hypot(a, b);
     if (b < lockLimit)
         p = m;  // pitch +90
     else if (a < lockLimit)
@@ -125,10 +126,10 @@ Quat Quat::Slerp(Quat a, Quat b, float t) {
     }
     double wa = 1.0 - u, wb = u;
     if (d < 0.9995) {
-        double angle = std::acos(d);
-        double s = std::sin(angle);
-        wa = std::sin((1.0 - u) * angle) / s;
-        wb = std::sin(u * angle) / s;
+        double angle = dm::Acos(d);
+        double s = dm::Sin(angle);
+        wa = dm::Sin((1.0 - u) * angle) / s;
+        wb = dm::Sin(u * angle) / s;
     }
     wb *= sign;
     return Quat{static_cast<float>(wa * a.x + wb * b.x), static_cast<float>(wa * a.y + wb * b.y),
@@ -147,7 +148,7 @@ Quat Quat::Inverse(Quat q) {
 float Quat::Angle(Quat a, Quat b) {
     Quat r = Quat{-a.x, -a.y, -a.z, a.w} * b;
     double s = std::sqrt(double(r.x) * r.x + double(r.y) * r.y + double(r.z) * r.z);
-    return static_cast<float>(2.0 * std::atan2(s, std::fabs(double(r.w))) * kDegPerRadDouble);
+    return static_cast<float>(2.0 * dm::Atan2(s, std::fabs(double(r.w))) * kDegPerRadDouble);
 }
 
 // The shorter way round: degrees in 0..180 with a unit axis; no rotation gives 0 about Right.
@@ -160,7 +161,7 @@ void Quat::ToAngleAxis(float& degrees, Vec3& axis) const {
         axis = Vec3::Right();
         return;
     }
-    degrees = static_cast<float>(2.0 * std::atan2(s, double(q.w)) * kDegPerRadDouble);
+    degrees = static_cast<float>(2.0 * dm::Atan2(s, double(q.w)) * kDegPerRadDouble);
     axis =
         Vec3{static_cast<float>(q.x / s), static_cast<float>(q.y / s), static_cast<float>(q.z / s)};
 }

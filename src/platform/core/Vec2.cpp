@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Angles.h"
+#include "platform/core/DetMath.h"
 
 namespace aloft {
 
@@ -13,7 +14,7 @@ float Vec2::Angle(Vec2 from, Vec2 to) {
     // atan2 of |cross| and dot in double: exact near 0 and 180, where an acos of a float
     // cosine snaps to the ends, and never NaN.
     double cross = ax * by - ay * bx, dot = ax * bx + ay * by;
-    return static_cast<float>(std::atan2(std::fabs(cross), dot) * kDegPerRadDouble);
+    return static_cast<float>(dm::Atan2(std::fabs(cross), dot) * kDegPerRadDouble);
 }
 
 float Vec2::SignedAngle(Vec2 from, Vec2 to) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Angles.h"
+#include "platform/core/DetMath.h"
 
 namespace aloft {
 
@@ -14,7 +15,7 @@ float Vec3::Angle(Vec3 from, Vec3 to) {
     // cosine snaps to the ends, and never NaN.
     double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
     double dot = ax * bx + ay * by + az * bz;
-    return static_cast<float>(std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot) *
+    return static_cast<float>(dm::Atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot) *
                               kDegPerRadDouble);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Angles.h"
+#include "platform/core/DetMath.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
 #include "platform/terrain/TerrainTile.h"
@@ -94,9 +95,9 @@ Telemetry::Sample Telemetry::Measure(const Scene& scene, const SceneNode& node,
     s.heading = node.eulerAngles().y;
     // Pitch and bank from the axes, not from Euler angles, so they stay smooth near ±90.
     Vec3 forward = node.forward(), right = node.right();
-    s.pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, forward.y))) * kDegPerRad;
-    s.bank = 0.0f - std::asin(std::fmax(-1.0f, std::fmin(1.0f, right.y))) * kDegPerRad;  // no -0
-    if (node.up().y < 0.0f) s.bank = (s.bank >= 0.0f ? 180.0f : -180.0f) - s.bank;       // inverted
+    s.pitch = dm::Asin(std::fmax(-1.0f, std::fmin(1.0f, forward.y))) * kDegPerRad;
+    s.bank = 0.0f - dm::Asin(std::fmax(-1.0f, std::fmin(1.0f, right.y))) * kDegPerRad;  // no -0
+    if (node.up().y < 0.0f) s.bank = (s.bank >= 0.0f ? 180.0f : -180.0f) - s.bank;      // inverted
     for (size_t i = 0; i < s.channels.size(); ++i)
         columns.Read(kChannelColumns[i], node, s.channels[i]);
     for (const std::string& name : extra) {

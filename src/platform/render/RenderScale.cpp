@@ -106,8 +106,42 @@ void RenderScale::Decide() {
         if (sinceProbe_ >= 0 && sinceProbe_ <= kProbeWindows)
             probeWait_ = std::min(probeWait_ * 2.0f, kLastProbeSeconds);
         sinceProbe_ = -1;
-        if (level_ < floor) Step(+1);
+        calibrateFrom_ = -1;
+        // A start that is slow goes straight to the floor, and the next window there tells
+        // where it can climb back to: the first frames cannot tell how much of their work
+        // would shrink with the pixels, and each level passed on the way down costs its
+        // target and the programs first drawn into it (the software renderer's peak memory).
+        if (!decided_ && level_ < floor) {
+            calibrateFrom_ = level_;
+            startWork_ = work;
+            Step(floor - level_);
+        } else if (level_ < floor) {
+            Step(+1);
+        }
+        decided_ = true;
         return;
+    }
+    decided_ = true;
+    if (calibrateFrom_ >= 0) {
+        // The work as a part that stays and one that grows with the pixels, from the two
+        // windows: the highest level at which it would not be slow.
+        const float s0 = kLevels[static_cast<size_t>(calibrateFrom_)], s1 = kLevels.back();
+        const float grows = (startWork_ - work) / (s0 * s0 - s1 * s1);
+        const float stays = work - grows * s1 * s1;
+        int to = level_;
+        if (grows > 0.0f)
+            for (int l = calibrateFrom_; l < level_; ++l) {
+                const float s = kLevels[static_cast<size_t>(l)];
+                if (stays + grows * s * s <= budget_ * kTargetShare) {
+                    to = l;
+                    break;
+                }
+            }
+        calibrateFrom_ = -1;
+        if (to != level_) {
+            Step(to - level_);
+            return;
+        }
     }
     if (sinceProbe_ > kProbeWindows) {
         probeWait_ = kFirstProbeSeconds;  // the try held

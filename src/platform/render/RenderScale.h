@@ -15,7 +15,10 @@ namespace aloft {
 // so one slow frame (a shader built, a scene loaded) moves nothing. It aims to keep a frame's work
 // within 60 % of the budget: the rest is the machine's to idle (a phone's battery and heat) and
 // room for a busier moment.
-// - slow: the work takes more than 60 % of the budget: one level down;
+// - slow: the work takes more than 60 % of the budget: one level down. If the first window
+//   judged is slow, down to the floor at once; the next window, if not slow, splits the work
+//   into a part that grows with the pixels and one that stays (the two windows' levels and
+//   medians) and climbs to the highest level at which it would not be slow;
 // - headroom: the work, grown by the next level's pixels (as if all of it grew with them), would
 //   take less than half the budget, two windows running: one level up. Part of every frame
 //   does not grow with the pixels, so a level stepped up to is not slow on the same load, and a
@@ -74,6 +77,9 @@ private:
     float onTimeSeconds_ = 0.0f;  // on time without a measure of headroom, since the last step
     float probeWait_ = 8.0f;      // seconds of that before trying a level up
     int sinceProbe_ = -1;         // windows since a level tried up blind; -1: none pending
+    bool decided_ = false;        // a window of Auto's has been judged
+    int calibrateFrom_ = -1;      // the level a slow start left for the floor, until it climbs
+    float startWork_ = 0.0f;      // the median work of that first window
 };
 
 }  // namespace aloft

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/core/Angles.h"
+#include "platform/core/DetMath.h"
 
 namespace aloft {
 
@@ -94,7 +95,7 @@ std::vector<float> TerrainGen::Generate(const Settings& s) {
                 dz = s.extent.y / static_cast<float>(nz - 1);
     const NoiseFrame frame(s.seed);
     const float heading = s.ridgeHeading * kRadPerDeg;
-    const float sinH = std::sin(heading), cosH = std::cos(heading);
+    const float sinH = dm::Sin(heading), cosH = dm::Cos(heading);
     const float ridgeAmount = std::clamp(s.ridgeAmount, 0.0f, 1.0f);
 
     std::vector<float> h(static_cast<size_t>(nx) * static_cast<size_t>(nz));
@@ -112,7 +113,7 @@ std::vector<float> TerrainGen::Generate(const Settings& s) {
         }
     }
     const float span = hi - lo;
-    for (float& v : h) v = span > 0.0f ? std::pow((v - lo) / span, kValleyExponent) : 0.0f;
+    for (float& v : h) v = span > 0.0f ? dm::Pow((v - lo) / span, kValleyExponent) : 0.0f;
 
     if (s.flatRadius > 0.0f) {
         // The site keeps the height the hills have at its centre, so it sits in the landscape.

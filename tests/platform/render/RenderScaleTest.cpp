@@ -41,16 +41,46 @@ std::function<float(float)> Load(float fixedMs, float fullScaleMs) {
     return [=](float s) { return (fixedMs + fullScaleMs * s * s) / 1000.0f; };
 }
 
+TEST(RenderScaleTest, ASlowStartGoesToTheFloorAndClimbsToWhereTheWorkFits) {
+    struct Case {
+        float fixedMs, fullScaleMs;
+        std::vector<float> scales;
+    };
+    // A slow first window (over 10 ms) goes to the floor; the next, there, splits the work and
+    // climbs to the highest level it would hold at: 16 s² ms is 8.07 at 0.71 (11.6 at 0.85);
+    // 1 + 10 s² is 8.2 at 0.85 (11 at full scale). 2 + 36 s² is slow even at the floor (11.0);
+    // 8 + 4 s² would be 10.02 at 0.71. 5 ms is no slow start.
+    const Case cases[] = {{2.0f, 36.0f, {1.0f, 0.5f}},
+                          {0.0f, 16.0f, {1.0f, 0.5f, 0.71f}},
+                          {1.0f, 10.0f, {1.0f, 0.5f, 0.85f}},
+                          {8.0f, 4.0f, {1.0f, 0.5f}},
+                          {1.0f, 4.0f, {1.0f}}};
+    for (const Case& c : cases) {
+        RenderScale rs;
+        Trace trace;
+        float clock = 0.0f;
+        Fly(rs, 10.0f, Load(c.fixedMs, c.fullScaleMs), trace, clock);
+        EXPECT_EQ(c.scales, trace.scales) << c.fixedMs << " + " << c.fullScaleMs << " s²";
+        // A window each: 15 frames or a quarter of a second of work.
+        if (trace.times.size() > 2) {
+            EXPECT_LT(trace.times[2], 1.0f);
+        }
+    }
+}
+
 TEST(RenderScaleTest, StepsDownALevelAtATimeUnderLoadAndNeverBelowItsFloor) {
     RenderScale rs;
     Trace trace;
     float clock = 0.0f;
+    Fly(rs, 2.0f, Load(1.0f, 4.0f), trace, clock);  // a light start: full scale
+    ASSERT_EQ((std::vector<float>{1.0f}), trace.scales);
+    const float loaded = clock;
     // 2 + 36 s² ms: 38 ms at 1, 28 at 0.85, 20.1 at 0.71, 11.0 at 0.5: all over the 10 ms it
     // aims for.
     Fly(rs, 10.0f, Load(2.0f, 36.0f), trace, clock);
     EXPECT_EQ((std::vector<float>{1.0f, 0.85f, 0.71f, 0.5f}), trace.scales);
     // Each step takes one window of a quarter of a second of work (or 15 frames) at most.
-    EXPECT_LT(trace.times.back(), 1.0f);
+    EXPECT_LT(trace.times.back() - loaded, 1.0f);
     // Ten times heavier: it stays on the floor.
     Fly(rs, 30.0f, Load(20.0f, 300.0f), trace, clock);
     EXPECT_EQ(0.5f, trace.scales.back());

@@ -47,11 +47,18 @@ LitSource Lit(const GlShaders::LitOptions& options) {
 }
 
 // Every build of the tiles' shader, owned by `owner`, in the table the terrain draws from.
+// The shadowed ground is the little the aircraft's shadows can reach, mostly near: one build
+// with every layer of noise draws all of it (each build the software renderer links holds about
+// 1.5 MiB, and one more compile raises the peak).
 GlTerrainPrograms ChunkBuilds(std::vector<std::unique_ptr<GlProgram>>& owner) {
     GlTerrainPrograms out;
     for (int shadowed = 0; shadowed < 2; ++shadowed)
-        for (int fine = 0; fine < 3; ++fine)
+        for (int fine = 2; fine >= 0; --fine)
             for (int rock = 0; rock < 2; ++rock) {
+                if (shadowed == 1 && fine < 2) {
+                    out.build[shadowed][fine][rock] = out.build[shadowed][2][rock];
+                    continue;
+                }
                 const std::string name = std::string("terrain") + (shadowed ? " shadowed" : "") +
                                          " fine " + std::to_string(fine) +
                                          (rock ? " rock and snow" : "");

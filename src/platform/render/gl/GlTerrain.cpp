@@ -17,7 +17,9 @@ namespace aloft {
 namespace {
 
 constexpr long long kIdleFrames = 300;
-size_t gBufferBytes = 0;  // over every renderer: they draw on one thread
+constexpr int kFirstSlots = 16;  // full grids a tile's buffer has room for at first
+size_t gBufferBytes = 0;         // over every renderer: they draw on one thread
+size_t gFullChunks = 0;
 
 }  // namespace
 
@@ -29,13 +31,54 @@ size_t GlTerrain::BufferBytes() {
     return gBufferBytes;
 }
 
+size_t GlTerrain::FullChunks() {
+    return gFullChunks;
+}
+
 void GlTerrain::Free(Entry& e) {
     if (!e.vao) return;
     glDeleteVertexArrays(1, &e.vao);
     glDeleteBuffers(1, &e.vbo);
     glDeleteBuffers(1, &e.ebo);
     gBufferBytes -= e.bytes;
+    gFullChunks -= static_cast<size_t>(e.slots) - e.freeSlots.size();
     e = {};
+}
+
+void GlTerrain::Allocate(Entry& e, int slots) {
+    using Vertex = GlTerrainMesh::Vertex;
+    const GlTerrainMesh& mesh = *e.mesh;
+    const size_t oldBytes =
+        e.vbo
+            ? (mesh.coarseVertexCount() + static_cast<size_t>(e.slots) * mesh.maxChunkVertices()) *
+                  sizeof(Vertex)
+            : 0;
+    const size_t bytes =
+        (mesh.coarseVertexCount() + static_cast<size_t>(slots) * mesh.maxChunkVertices()) *
+        sizeof(Vertex);
+    GLuint vbo = 0;
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, vbo);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
+    if (e.vbo) {
+        glBindBuffer(GL_COPY_READ_BUFFER, e.vbo);
+        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0,
+                            static_cast<GLsizeiptr>(oldBytes));
+        glDeleteBuffers(1, &e.vbo);
+    }
+    e.vbo = vbo;
+    for (int s = slots - 1; s >= e.slots; --s) e.freeSlots.push_back(s);
+    e.slots = slots;
+    glBindVertexArray(e.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_SHORT, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+    glBindVertexArray(0);
+    gBufferBytes += bytes - oldBytes;
+    e.bytes = bytes + e.indexBytes;
 }
 
 void GlTerrain::Build(const TerrainTile& tile, Entry& e) {
@@ -43,34 +86,57 @@ void GlTerrain::Build(const TerrainTile& tile, Entry& e) {
     e.mesh = std::make_unique<GlTerrainMesh>(tile);
     const GlTerrainMesh& mesh = *e.mesh;
     glGenVertexArrays(1, &e.vao);
-    glGenBuffers(1, &e.vbo);
     glGenBuffers(1, &e.ebo);
     glBindVertexArray(e.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
-    // Chunk by chunk, so that no copy of the whole tile's vertices is ever made here.
-    using Vertex = GlTerrainMesh::Vertex;
-    const size_t vertexBytes = mesh.vertexCount() * sizeof(Vertex);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), nullptr, GL_STATIC_DRAW);
-    std::vector<Vertex> v;
-    for (const GlTerrainMesh::Chunk& chunk : mesh.chunks()) {
-        v.clear();
-        mesh.AppendChunkVertices(tile, chunk, v);
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(chunk.firstVertex * sizeof(Vertex)),
-                        static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data());
-    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ebo);
     const std::vector<uint16_t>& idx = mesh.indices();
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)),
                  idx.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_SHORT, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, normal)));
     glBindVertexArray(0);
-    e.bytes = vertexBytes + idx.size() * sizeof(uint16_t);
-    gBufferBytes += e.bytes;
+    e.indexBytes = idx.size() * sizeof(uint16_t);
+    gBufferBytes += e.indexBytes;
+    Allocate(e, std::min(kFirstSlots, static_cast<int>(mesh.chunks().size())));
+    // Chunk by chunk, so that no copy of the whole tile's vertices is ever made here.
+    using Vertex = GlTerrainMesh::Vertex;
+    glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+    std::vector<Vertex> v;
+    for (const GlTerrainMesh::Chunk& chunk : mesh.chunks()) {
+        v.clear();
+        mesh.AppendChunkVertices(tile, chunk, v, GlTerrainMesh::kCoarseStep);
+        glBufferSubData(GL_ARRAY_BUFFER,
+                        static_cast<GLintptr>(chunk.firstCoarseVertex * sizeof(Vertex)),
+                        static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data());
+    }
+    e.slot.assign(mesh.chunks().size(), -1);
+    e.fullUsed.assign(mesh.chunks().size(), 0);
     e.heights = tile.heights().data();
+}
+
+void GlTerrain::HoldFullGrid(const TerrainTile& tile, Entry& e, size_t k) {
+    e.fullUsed[k] = frame_;
+    if (e.slot[k] >= 0) return;
+    if (e.freeSlots.empty()) Allocate(e, std::min(2 * e.slots, static_cast<int>(e.slot.size())));
+    const int s = e.freeSlots.back();
+    e.freeSlots.pop_back();
+    e.slot[k] = s;
+    ++gFullChunks;
+    using Vertex = GlTerrainMesh::Vertex;
+    std::vector<Vertex>& v = scratch_;
+    v.clear();
+    e.mesh->AppendChunkVertices(tile, e.mesh->chunks()[k], v);
+    glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+    glBufferSubData(GL_ARRAY_BUFFER,
+                    static_cast<GLintptr>(static_cast<size_t>(SlotVertex(e, s)) * sizeof(Vertex)),
+                    static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data());
+}
+
+void GlTerrain::ReleaseIdleGrids(Entry& e) {
+    for (size_t k = 0; k < e.slot.size(); ++k)
+        if (e.slot[k] >= 0 && frame_ - e.fullUsed[k] > kFullIdleFrames) {
+            e.freeSlots.push_back(e.slot[k]);
+            e.slot[k] = -1;
+            --gFullChunks;
+        }
 }
 
 int GlTerrain::ChooseLevel(const GlTerrainMesh::Chunk& chunk, float spacing, float nearest,
@@ -118,6 +184,7 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, const GlTerrai
     Entry& e = entries_[{tile.objectSlot(), tile.objectGeneration()}];
     if (e.heights != tile.heights().data()) Build(tile, e);
     e.lastUsed = frame_;
+    ReleaseIdleGrids(e);
 
     const Vec3 origin = tile.origin();
     Mat4 model;
@@ -160,6 +227,7 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, const GlTerrai
         levels[k] = static_cast<int8_t>(
             ChooseLevel(chunk, mesh.spacing(), Vec3::Distance(center, view.position) - chunk.radius,
                         view.metresPerPixel, view.orthographic, levels[k]));
+        if (levels[k] < GlTerrainMesh::kFirstCoarseLevel) HoldFullGrid(tile, e, k);
     }
     for (size_t k = 0; k < mesh.chunks().size(); ++k) {
         const int level = levels[k];
@@ -170,7 +238,11 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, const GlTerrai
             const int n = chunk.neighbour[side];
             skirt[side] = n < 0 || levels[static_cast<size_t>(n)] != level;
         }
-        const GlTerrainMesh::Shape& shape = mesh.shapes()[chunk.shape];
+        // The full grid where the chunk holds one (it draws every level), else the coarse copy.
+        const bool full = e.slot[k] >= 0;
+        const GlTerrainMesh::Shape& shape = mesh.shapes()[full ? chunk.shape : chunk.coarseShape];
+        const GLint baseVertex =
+            full ? SlotVertex(e, e.slot[k]) : static_cast<GLint>(chunk.firstCoarseVertex);
         for (size_t b = 0; b < chunk.blockCount; ++b) {
             const GlTerrainMesh::Block& block = mesh.blocks()[chunk.firstBlock + b];
             const Vec3 c = origin + block.center;
@@ -187,8 +259,7 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, const GlTerrai
             auto add = [&](GlTerrainMesh::Range r) {
                 if (r.count == 0) return;
                 order_.push_back({nearest, static_cast<GLsizei>(r.count),
-                                  r.first * sizeof(uint16_t), static_cast<GLint>(chunk.firstVertex),
-                                  p, rank});
+                                  r.first * sizeof(uint16_t), baseVertex, p, rank});
             };
             add(ranges.quads);
             for (size_t side = 0; side < 4; ++side)

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,13 +29,13 @@ struct GlTerrainPrograms {
     GlProgram* Get(bool shadowed, int fine, bool rockAndSnow) const {
         return build[shadowed][fine][rockAndSnow];
     }
-    // Calls f on every build there is.
+    // Calls f on every build there is, once (one build may serve several places).
     template <typename F>
     void ForEach(F&& f) const {
-        for (const auto& byShadow : build)
-            for (const auto& byFine : byShadow)
-                for (GlProgram* p : byFine)
-                    if (p) f(*p);
+        GlProgram* const* all = &build[0][0][0];
+        constexpr size_t kCount = sizeof(build) / sizeof(build[0][0][0]);
+        for (size_t i = 0; i < kCount; ++i)
+            if (all[i] && std::find(all, all + i, all[i]) == all + i) f(*all[i]);
     }
 };
 
@@ -55,6 +57,11 @@ struct GlTerrainPrograms {
 // all) to hide the cracks between them; at the tile's outer edge they reach below its base, so
 // the tile never shows daylight underneath. Normals come from the full height field, so the
 // lighting does not change with the detail.
+// The vertex buffer holds every chunk's coarse copy (GlTerrainMesh), which draws the levels from
+// 1 up, and a few slots of full grids: a chunk drawn at full detail is given one in the frame that
+// first needs it (before it is drawn: the picture never waits for it), and keeps it until no view
+// has drawn it at full detail for kFullIdleFrames, so a chunk at the boundary does not come and go.
+// The slots grow in number as needed; the buffer holds about a third of every full grid.
 class GlTerrain {
 public:
     static constexpr int kLevels = GlTerrainMesh::kLevels;
@@ -62,6 +69,7 @@ public:
     static constexpr float kFullDetailMetres = 500.0f;
     static constexpr float kMaxErrorPixels = 2.0f;
     static constexpr float kHysteresisLevels = 0.2f;
+    static constexpr long long kFullIdleFrames = 120;
 
     GlTerrain() = default;
     ~GlTerrain();
@@ -84,6 +92,8 @@ public:
     void EndFrame();
     // Bytes of the buffers all terrain holds (vertices and indices), over every renderer.
     static size_t BufferBytes();
+    // Chunks of all tiles holding their full grids now, over every renderer.
+    static size_t FullChunks();
 
 private:
     struct Entry {
@@ -92,13 +102,29 @@ private:
         // Each camera's level for every chunk in its last frame (-1: not drawn).
         std::map<const Camera*, std::vector<int8_t>> levels;
         const float* heights = nullptr;
-        size_t bytes = 0;
+        size_t bytes = 0, indexBytes = 0;
         long long lastUsed = 0;
+        // Each chunk's slot of the full grids (-1: none) and the last frame it was drawn at
+        // full detail; the slots free and in all.
+        std::vector<int> slot;
+        std::vector<long long> fullUsed;
+        std::vector<int> freeSlots;
+        int slots = 0;
     };
     using Key = std::pair<uint32_t, uint32_t>;  // object slot and generation of the tile
 
     static void Build(const TerrainTile& tile, Entry& e);
     static void Free(Entry& e);
+    // The vertex buffer with room for `slots` full grids, the coarse copies and the grids held
+    // kept (the buffer is new: each vertex array records its buffer).
+    static void Allocate(Entry& e, int slots);
+    // Gives chunk k of the tile a full grid, or frees the grids not drawn for a while.
+    void HoldFullGrid(const TerrainTile& tile, Entry& e, size_t k);
+    void ReleaseIdleGrids(Entry& e);
+    static GLint SlotVertex(const Entry& e, int slot) {
+        return static_cast<GLint>(e.mesh->coarseVertexCount() +
+                                  static_cast<uint32_t>(slot) * e.mesh->maxChunkVertices());
+    }
 
     std::map<Key, Entry> entries_;
     long long frame_ = 0;
@@ -115,6 +141,7 @@ private:
     std::vector<GLsizei> counts_;
     std::vector<const void*> offsets_;
     std::vector<GLint> baseVertices_;
+    std::vector<GlTerrainMesh::Vertex> scratch_;
 };
 
 }  // namespace aloft

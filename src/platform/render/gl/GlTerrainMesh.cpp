@@ -38,23 +38,28 @@ int GlTerrainMesh::TileRow(int r) const {
     return r == nz_ - 1 ? sz_ - 1 : r * stride_;
 }
 
-size_t GlTerrainMesh::ShapeFor(int qx, int qz) {
+size_t GlTerrainMesh::ShapeFor(int qx, int qz, int vertexStep) {
     for (size_t s = 0; s < shapes_.size(); ++s)
-        if (shapes_[s].quadsX == qx && shapes_[s].quadsZ == qz) return s;
+        if (shapes_[s].quadsX == qx && shapes_[s].quadsZ == qz && shapes_[s].step == vertexStep)
+            return s;
     Shape shape;
-    shape.quadsX = qx, shape.quadsZ = qz;
+    shape.quadsX = qx, shape.quadsZ = qz, shape.step = vertexStep;
     const int bx = (qx + kBlockQuads - 1) / kBlockQuads, bz = (qz + kBlockQuads - 1) / kBlockQuads;
     shape.blocksX = bx;
     shape.blocks.resize(static_cast<size_t>(bx) * static_cast<size_t>(bz));
-    const int w = qx + 1;
-    auto at = [&](int c, int r) { return static_cast<uint16_t>(r * w + c); };
+    // Chunk-local columns and rows to their place among the vertices' samples (every
+    // vertexStep-th and the last).
+    const int w = Samples(qx, vertexStep), h = Samples(qz, vertexStep);
+    auto col = [&](int c) { return c == qx ? w - 1 : c / vertexStep; };
+    auto row = [&](int r) { return r == qz ? h - 1 : r / vertexStep; };
+    auto at = [&](int c, int r) { return static_cast<uint16_t>(row(r) * w + col(c)); };
     // The lowered copies of the edges, after the grid.
-    const int grid = w * (qz + 1);
+    const int grid = w * h;
     auto lowRow = [&](int r, int c) {  // r is 0 or qz
-        return static_cast<uint16_t>(grid + (r == 0 ? 0 : w) + c);
+        return static_cast<uint16_t>(grid + (r == 0 ? 0 : w) + col(c));
     };
     auto lowCol = [&](int c, int r) {  // c is 0 or qx
-        return static_cast<uint16_t>(grid + 2 * w + (c == 0 ? 0 : qz + 1) + r);
+        return static_cast<uint16_t>(grid + 2 * w + (c == 0 ? 0 : h) + row(r));
     };
     std::vector<uint16_t>& idx = indices_;
     auto skirtQuad = [&](uint16_t p, uint16_t q, uint16_t lp, uint16_t lq) {
@@ -64,6 +69,7 @@ size_t GlTerrainMesh::ShapeFor(int qx, int qz) {
     };
     for (int level = 0; level < kLevels; ++level) {
         const int step = 1 << level;
+        if (step < vertexStep) continue;  // finer than its vertices: left empty
         const std::vector<int> cs = Every(0, qx, step), rs = Every(0, qz, step);
         // Block after block, so that a whole chunk is still one range.
         for (int b = 0; b < bx * bz; ++b) {
@@ -173,9 +179,13 @@ GlTerrainMesh::GlTerrainMesh(const TerrainTile& tile) {
             chunk.c1 = std::min(c0 + kChunkQuads, nx_ - 1);
             chunk.r1 = std::min(r0 + kChunkQuads, nz_ - 1);
             const int qx = chunk.c1 - c0, qz = chunk.r1 - r0;
-            chunk.shape = ShapeFor(qx, qz);
+            chunk.shape = ShapeFor(qx, qz, 1);
+            chunk.coarseShape = ShapeFor(qx, qz, kCoarseStep);
             chunk.firstVertex = vertexCount_;
             vertexCount_ += VertexCount(qx, qz);
+            maxChunkVertices_ = std::max(maxChunkVertices_, VertexCount(qx, qz));
+            chunk.firstCoarseVertex = coarseVertexCount_;
+            coarseVertexCount_ += VertexCount(qx, qz, kCoarseStep);
             float edge[kLevels][4];
             MeasureErrors(tile, chunk, edge);
             for (size_t side = 0; side < 4; ++side) {
@@ -255,7 +265,7 @@ GlTerrainMesh::GlTerrainMesh(const TerrainTile& tile) {
 }
 
 void GlTerrainMesh::AppendChunkVertices(const TerrainTile& tile, const Chunk& chunk,
-                                        std::vector<Vertex>& out) const {
+                                        std::vector<Vertex>& out, int step) const {
     const std::vector<float>& h = tile.heights();
     auto height = [&](int i, int j) {
         return h[static_cast<size_t>(j) * static_cast<size_t>(sx_) + static_cast<size_t>(i)];
@@ -274,8 +284,10 @@ void GlTerrainMesh::AppendChunkVertices(const TerrainTile& tile, const Chunk& ch
     auto push = [&](Vec3 p, Vec3 n) {
         out.push_back({{p.x, p.y, p.z}, {Snorm(n.x), Snorm(n.y), Snorm(n.z), 0}});
     };
-    for (int r = chunk.r0; r <= chunk.r1; ++r)
-        for (int c = chunk.c0; c <= chunk.c1; ++c) {
+    const std::vector<int> cs = Every(chunk.c0, chunk.c1, step),
+                           rs = Every(chunk.r0, chunk.r1, step);
+    for (int r : rs)
+        for (int c : cs) {
             Vec3 n;
             const Vec3 p = top(c, r, &n);
             push(p, n);
@@ -293,10 +305,10 @@ void GlTerrainMesh::AppendChunkVertices(const TerrainTile& tile, const Chunk& ch
         push(p, n);
     };
     for (int side : {0, 1})
-        for (int c = chunk.c0; c <= chunk.c1; ++c)
+        for (int c : cs)
             lowered(c, side == 0 ? chunk.r0 : chunk.r1, chunk.skirt[static_cast<size_t>(side)]);
     for (int side : {2, 3})
-        for (int r = chunk.r0; r <= chunk.r1; ++r)
+        for (int r : rs)
             lowered(side == 2 ? chunk.c0 : chunk.c1, r, chunk.skirt[static_cast<size_t>(side)]);
 }
 

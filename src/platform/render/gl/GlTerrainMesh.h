@@ -27,12 +27,19 @@ class TerrainTile;
 // quads are measured at their samples all the same). Two neighbours share their edge's samples
 // at every level, so where they meet at different levels the gap between them is at most the
 // coarser edge's error at a sample of the finer one: each skirt hangs that deep below its edge.
+//
+// Every chunk's vertices come in two layouts: the full grid, which every level can draw, and a
+// coarse copy of every kCoarseStep-th sample (and the last), which the levels from 1 up draw with
+// the very same vertices, corners and triangles, in the same order: the renderer keeps the
+// coarse copy of every chunk and the full grid only of those drawn at full detail.
 class GlTerrainMesh {
 public:
     static constexpr int kChunkQuads = 32;
     static constexpr int kBlockQuads = 8;
     static constexpr int kLevels = 4;
     static constexpr int kMaxSide = 513;
+    static constexpr int kCoarseStep = 2;
+    static constexpr int kFirstCoarseLevel = 1;  // the first level the coarse copy draws
 
     struct Vertex {
         float position[3];  // in the tile's frame
@@ -51,8 +58,10 @@ public:
         Vec3 center;  // in the tile's frame
         float radius = 0.0f;
         int c0 = 0, r0 = 0, c1 = 0, r1 = 0;  // first and last column and row of the drawn grid
-        size_t shape = 0;                    // into shapes()
-        uint32_t firstVertex = 0;            // into the vertices, chunk after chunk
+        size_t shape = 0;                    // into shapes(): the full grid's
+        size_t coarseShape = 0;              // into shapes(): the coarse copy's
+        uint32_t firstVertex = 0;            // into the full grids, chunk after chunk
+        uint32_t firstCoarseVertex = 0;      // into the coarse copies, chunk after chunk
         size_t firstBlock = 0, blockCount = 0;
         // Metres: the farthest any point of each level's surface lies from the tile's (level 0
         // is exact unless the tile was thinned).
@@ -69,37 +78,43 @@ public:
         Range quads;
         std::array<Range, 4> skirt;
     };
-    // The index ranges shared by every chunk of quadsX x quadsZ quads: blocks[b][level], its
-    // blocks counted along the columns first.
+    // The index ranges shared by every chunk of quadsX x quadsZ quads whose vertices hold every
+    // step-th sample (1: the full grid; kCoarseStep: the coarse copy, whose ranges below
+    // kFirstCoarseLevel are empty): blocks[b][level], its blocks counted along the columns first.
     struct Shape {
-        int quadsX = 0, quadsZ = 0, blocksX = 0;
+        int quadsX = 0, quadsZ = 0, blocksX = 0, step = 1;
         std::vector<std::array<BlockRanges, kLevels>> blocks;
     };
 
     explicit GlTerrainMesh(const TerrainTile& tile);
 
-    // Vertices of one chunk (VertexCount of them), appended to `out`: its grid row by row, then
-    // its lowered edges: the first row, the last row, the first column, the last column.
-    void AppendChunkVertices(const TerrainTile& tile, const Chunk& chunk,
-                             std::vector<Vertex>& out) const;
-    static uint32_t VertexCount(int quadsX, int quadsZ) {
-        return static_cast<uint32_t>((quadsX + 1) * (quadsZ + 1) + 2 * (quadsX + 1) +
-                                     2 * (quadsZ + 1));
+    // Vertices of one chunk (VertexCount of them), appended to `out`: its grid of every
+    // step-th sample (1 or kCoarseStep) row by row, then its lowered edges: the first row, the
+    // last row, the first column, the last column.
+    void AppendChunkVertices(const TerrainTile& tile, const Chunk& chunk, std::vector<Vertex>& out,
+                             int step = 1) const;
+    static uint32_t VertexCount(int quadsX, int quadsZ, int step = 1) {
+        const int w = Samples(quadsX, step), h = Samples(quadsZ, step);
+        return static_cast<uint32_t>(w * h + 2 * w + 2 * h);
     }
+    // Samples along `quads` quads taking every step-th and the last.
+    static int Samples(int quads, int step) { return (quads + step - 1) / step + 1; }
 
     const std::vector<Chunk>& chunks() const { return chunks_; }
     const std::vector<Block>& blocks() const { return blocks_; }
     const std::vector<Shape>& shapes() const { return shapes_; }
     // Chunk-local vertex numbers (add the chunk's firstVertex).
     const std::vector<uint16_t>& indices() const { return indices_; }
-    uint32_t vertexCount() const { return vertexCount_; }
+    uint32_t vertexCount() const { return vertexCount_; }              // of the full grids
+    uint32_t coarseVertexCount() const { return coarseVertexCount_; }  // of the coarse copies
+    uint32_t maxChunkVertices() const { return maxChunkVertices_; }    // one chunk's full grid
     float spacing() const { return spacing_; }  // metres between drawn samples
     int stride() const { return stride_; }      // tile samples between drawn samples
     int columns() const { return nx_; }         // drawn samples a side
     int rows() const { return nz_; }
 
 private:
-    size_t ShapeFor(int quadsX, int quadsZ);
+    size_t ShapeFor(int quadsX, int quadsZ, int step);
     int TileColumn(int c) const;  // the tile sample under drawn column c
     int TileRow(int r) const;
     // The largest distance between each level's surface over the chunk and the tile's
@@ -110,7 +125,7 @@ private:
     std::vector<Block> blocks_;
     std::vector<Shape> shapes_;
     std::vector<uint16_t> indices_;
-    uint32_t vertexCount_ = 0;
+    uint32_t vertexCount_ = 0, coarseVertexCount_ = 0, maxChunkVertices_ = 0;
     int stride_ = 1, nx_ = 0, nz_ = 0, sx_ = 0, sz_ = 0;
     float spacing_ = 1.0f, dx_ = 1.0f, dz_ = 1.0f;
 };

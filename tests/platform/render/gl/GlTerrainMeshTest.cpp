@@ -21,14 +21,15 @@ using Vertex = GlTerrainMesh::Vertex;
 
 class GlTerrainMeshTest : public ::testing::Test {
 protected:
-    // A rough generated tile of 3 x 3 chunks, 12.5 m between samples, away from the origin.
-    TerrainTile& RoughTile() {
+    // A rough generated tile of 3 x 3 chunks, 12.5 m between samples, away from the origin (or
+    // with `resolution` samples a side).
+    TerrainTile& RoughTile(int resolution = 97) {
         Scene& scene = f.NewScene();
         SceneNode& node = scene.CreateNode("Tile");
         node.SetPosition({-300, 20, 150});
         auto& tile = node.AddComponent<TerrainTile>();
         tile.size = {1200, 300, 1200};
-        tile.resolution = 97;
+        tile.resolution = resolution;
         tile.hillScale = 300;
         tile.roughness = 0.6f;
         tile.flatRadius = 0;
@@ -47,9 +48,9 @@ protected:
         return tile;
     }
     static std::vector<Vertex> VerticesOf(const TerrainTile& tile, const Mesh& mesh,
-                                          const Mesh::Chunk& chunk) {
+                                          const Mesh::Chunk& chunk, int step = 1) {
         std::vector<Vertex> v;
-        mesh.AppendChunkVertices(tile, chunk, v);
+        mesh.AppendChunkVertices(tile, chunk, v, step);
         return v;
     }
 
@@ -138,6 +139,52 @@ TEST_F(GlTerrainMeshTest, EveryLevelsTrianglesStayWithinItsErrorOfTheTrueHeights
         }
     }
     EXPECT_GT(coarsest, 3.0f);
+}
+
+TEST_F(GlTerrainMeshTest, TheCoarseCopyDrawsTheFullGridsTrianglesAtEveryCoarseLevel) {
+    // The renderer draws a chunk from whichever copy it holds: at each level the coarse copy
+    // draws, every block's quads and skirts must be the same corners in the same order, bit
+    // for bit. 90 samples a side make chunks of 32, 32 and 25 quads (an odd, narrower last one).
+    const TerrainTile& tile = RoughTile(90);
+    const Mesh mesh(tile);
+    ASSERT_EQ(mesh.chunks().size(), 9u);
+    auto same = [](const Vertex& a, const Vertex& b) {
+        return std::equal(a.position, a.position + 3, b.position) &&
+               std::equal(a.normal, a.normal + 4, b.normal);
+    };
+    uint32_t coarseVertices = 0;
+    for (const Mesh::Chunk& chunk : mesh.chunks()) {
+        const std::vector<Vertex> full = VerticesOf(tile, mesh, chunk);
+        const std::vector<Vertex> coarse = VerticesOf(tile, mesh, chunk, Mesh::kCoarseStep);
+        const Mesh::Shape& fs = mesh.shapes()[chunk.shape];
+        const Mesh::Shape& cs = mesh.shapes()[chunk.coarseShape];
+        ASSERT_EQ(coarse.size(), Mesh::VertexCount(fs.quadsX, fs.quadsZ, Mesh::kCoarseStep));
+        EXPECT_EQ(chunk.firstCoarseVertex, coarseVertices);
+        coarseVertices += static_cast<uint32_t>(coarse.size());
+        ASSERT_EQ(fs.blocks.size(), cs.blocks.size());
+        for (size_t b = 0; b < fs.blocks.size(); ++b)
+            for (size_t level = Mesh::kFirstCoarseLevel; level < Mesh::kLevels; ++level) {
+                std::vector<Mesh::Range> fr = {fs.blocks[b][level].quads},
+                                         cr = {cs.blocks[b][level].quads};
+                for (size_t side = 0; side < 4; ++side) {
+                    fr.push_back(fs.blocks[b][level].skirt[side]);
+                    cr.push_back(cs.blocks[b][level].skirt[side]);
+                }
+                for (size_t r = 0; r < fr.size(); ++r) {
+                    ASSERT_EQ(fr[r].count, cr[r].count) << "block " << b << " level " << level;
+                    for (uint32_t t = 0; t < fr[r].count; ++t) {
+                        const uint16_t fi = mesh.indices()[fr[r].first + t];
+                        const uint16_t ci = mesh.indices()[cr[r].first + t];
+                        ASSERT_LT(ci, coarse.size());
+                        ASSERT_TRUE(same(full[fi], coarse[ci]))
+                            << "block " << b << " level " << level << " range " << r;
+                    }
+                }
+            }
+        // Far fewer vertices: about a quarter of the grid, half of the skirts.
+        EXPECT_LT(coarse.size() * 10, full.size() * 4);
+    }
+    EXPECT_EQ(mesh.coarseVertexCount(), coarseVertices);
 }
 
 TEST_F(GlTerrainMeshTest, SkirtsCloseEveryGapBetweenNeighboursAtAnyLevels) {
