@@ -344,7 +344,7 @@ float Wind::SurfaceLayerFactor(Vec3 p) const {
     const float h = p.y - SampleTerrainHeight(p);
     if (h >= surfaceLayerTop) return 1.0f;
     if (h <= surfaceRoughness) return 0.0f;
-    return std::log(h / surfaceRoughness) / std::log(surfaceLayerTop / surfaceRoughness);
+    return dm::Log(h / surfaceRoughness) / dm::Log(surfaceLayerTop / surfaceRoughness);
 }
 
 Vec3 Wind::GetWorldPosWind(Vec3 p, bool getDebugpoint) {

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <numbers>
 
+#include "platform/core/DetMath.h"
+
 namespace aloft {
 
 namespace {
@@ -77,12 +79,12 @@ FlightLog::FlightLog(int64_t startUtc, std::string aircraft, std::string scene)
 void FlightLog::ToLatLon(const SceneSettings& o, double east, double north, double& latitude,
                          double& longitude) {
     const double phi = o.originLatitude * kRad;
-    const double s = std::sin(phi);
+    const double s = dm::Sin(phi);
     const double w = 1.0 - kE2 * s * s;
     const double meridian = kA * (1.0 - kE2) / (w * std::sqrt(w));  // north-south radius
     const double normal = kA / std::sqrt(w);                        // east-west, at the equator
     latitude = o.originLatitude + north / meridian / kRad;
-    longitude = o.originLongitude + east / (normal * std::cos(phi)) / kRad;
+    longitude = o.originLongitude + east / (normal * dm::Cos(phi)) / kRad;
     if (longitude > 180.0) longitude -= 360.0;
     if (longitude < -180.0) longitude += 360.0;
 }
