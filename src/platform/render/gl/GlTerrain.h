@@ -1,6 +1,6 @@
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/GlApi.h"
 
 #include <cstdint>
 #include <map>
@@ -110,7 +110,7 @@ private:
         GlProgram* program;
         int rank;  // the build's place in the drawing order
     };
-    void Submit();
+    void Submit(const Entry& e);
     std::vector<Visible> order_;
     std::vector<GLsizei> counts_;
     std::vector<const void*> offsets_;
