@@ -26,6 +26,14 @@ int main(int argc, char** argv) {
                 std::cerr << "aloft: --seed: expected a whole number, got '" << text << "'\n";
                 return 2;
             }
+        } else if (flag == "--frames" && hasValue) {
+            const std::string text = argv[++i];
+            char* end = nullptr;
+            o.frames = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || o.frames < 0) {
+                std::cerr << "aloft: --frames: expected a whole number, got '" << text << "'\n";
+                return 2;
+            }
         } else if (flag == "--fixed-step") {
             o.fixedStep = true;
         } else {

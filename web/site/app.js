@@ -44,6 +44,12 @@
   // The first tap: everything a browser allows only from a user's gesture.
   async function firstTap() {
     $('start').classList.add('hidden');
+    // Asked at once, inside the tap: some browsers allow the question only there.
+    const motion = typeof DeviceMotionEvent !== 'undefined' &&
+      typeof DeviceMotionEvent.requestPermission === 'function'
+      ? DeviceMotionEvent.requestPermission() : null;
+    command('start');
+    $('canvas').focus();
     const root = document.documentElement;
     try {
       if (root.requestFullscreen && !document.fullscreenElement && params.get('fullscreen') !== '0')
@@ -52,24 +58,20 @@
     try {
       if (screen.orientation && screen.orientation.lock) await screen.orientation.lock('landscape');
     } catch (e) { /* desktop browsers refuse: the page still works */ }
-    if (typeof DeviceMotionEvent !== 'undefined' &&
-        typeof DeviceMotionEvent.requestPermission === 'function') {
+    if (motion) {
       try {
-        const answer = await DeviceMotionEvent.requestPermission();
-        if (answer !== 'granted')
+        if ((await motion) !== 'granted')
           showMessage('Motion sensor not allowed: steer with the on-screen controls instead.', 8);
       } catch (e) {
         showMessage('Motion sensor not available: steer with the on-screen controls instead.', 8);
       }
     }
-    command('sound');
-    $('canvas').focus();
   }
 
   function ready() {
     $('loading').classList.add('hidden');
     if (params.get('autostart') === '1') {
-      command('sound');
+      command('start');
       return;
     }
     const start = $('start');
@@ -82,6 +84,7 @@
   if (params.get('scene')) args.push('--scene', '/assets/scenes/' + params.get('scene').replace(/[^A-Za-z0-9_-]/g, '') + '.json');
   if (params.get('seed')) args.push('--seed', params.get('seed'));
   if (params.get('fixed') === '1') args.push('--fixed-step');
+  if (params.get('frames')) args.push('--frames', params.get('frames'));
   args.push('--settings', persistDir + '/settings.json');
 
   window.Module = {
@@ -116,6 +119,14 @@
     },
   };
   window.aloft = { command, saveSettings };
+  // The menu's Quit: a page cannot close itself, so it offers to fly again.
+  window.aloftStopped = () => {
+    saveSettings();
+    const start = $('start');
+    start.firstElementChild.nextElementSibling.textContent = 'Stopped. Tap to fly again';
+    start.classList.remove('hidden');
+    start.addEventListener('pointerup', () => location.reload(), { once: true });
+  };
 
   document.addEventListener('visibilitychange', () => { if (document.hidden) saveSettings(); });
   window.addEventListener('pagehide', saveSettings);

@@ -29,6 +29,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/web/WebInput.h"
 
 namespace aloft {
@@ -50,6 +51,7 @@ struct WebRun {
     std::unique_ptr<Engine> engine;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     int width = 1, height = 1;
+    bool started = false;  // the first frame is drawn, then the flight waits for "start"
     double last = 0.0;
     long long frames = 0;
     // Frame times for the page's benchmark: the whole frame's work and the interval.
@@ -68,6 +70,8 @@ RenderScale::Quality StoredQuality(const SettingsStore& settings) {
 void FitCanvas(WebRun& run) {
     double cssW = 0.0, cssH = 0.0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    // Every pixel of the screen: the HUD's canvases scale with its height, and the renderer
+    // draws the 3D view at less than full scale when frames run over their time.
     const double ratio = emscripten_get_device_pixel_ratio();
     const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
@@ -82,6 +86,8 @@ void FitCanvas(WebRun& run) {
 
 void Frame(void* arg) {
     WebRun& run = *static_cast<WebRun*>(arg);
+    if (!run.started && run.frames > 0) return;
+    if (run.options.frames >= 0 && run.frames >= run.options.frames) return;
     const double start = emscripten_get_now() / 1000.0;
     const double interval = run.last > 0.0 ? start - run.last : kFixedStep;
     run.last = start;
@@ -93,6 +99,14 @@ void Frame(void* arg) {
     } catch (const std::exception& e) {
         std::cerr << "aloft: run failed: " << e.what() << "\n";
         emscripten_cancel_main_loop();
+        return;
+    }
+    if (run.engine->quitRequested()) {
+        // A page cannot close itself: it says so and offers to fly again.
+        emscripten_cancel_main_loop();
+        EM_ASM({
+            if (window.aloftStopped) window.aloftStopped();
+        });
         return;
     }
     // A restart after a crash starts level, as on the desktop.
@@ -113,6 +127,39 @@ std::string Fixed(double v) {
     return text;
 }
 
+// JSON text: quotes, backslashes and control characters escaped.
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", c);
+            out += code;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+struct ScreenBox {
+    float x0, y0, x1, y1;  // drawable pixels, origin bottom-left
+};
+
+// Unrotated, as the HUD's rectangles are.
+ScreenBox BoxOf(RectTransform& r) {
+    const Vec2 size = r.rectSize();
+    const Vec2 scale = r.worldScale();
+    const Vec2 at = r.worldPosition();
+    const Vec2 pivot = r.pivot();
+    const float x0 = at.x - pivot.x * size.x * scale.x;
+    const float y0 = at.y - pivot.y * size.y * scale.y;
+    return {x0, y0, x0 + size.x * scale.x, y0 + size.y * scale.y};
+}
+
 // The visible UI graphics that reach past the screen, for the page's layout check.
 std::string OffScreen(Scene& scene, int w, int h) {
     std::string list;
@@ -120,20 +167,29 @@ std::string OffScreen(Scene& scene, int w, int h) {
     for (Graphic* g : Canvas::DrawOrder(scene)) {
         RectTransform* r = g->rectTransform();
         if (r == nullptr || g->color.a <= 0.0f) continue;
-        const Vec2 size = r->rectSize();
-        const Vec2 scale = r->worldScale();
-        const Vec2 at = r->worldPosition();
-        const Vec2 pivot = r->pivot();
-        const float x0 = at.x - pivot.x * size.x * scale.x, x1 = x0 + size.x * scale.x;
-        const float y0 = at.y - pivot.y * size.y * scale.y, y1 = y0 + size.y * scale.y;
+        const ScreenBox b = BoxOf(*r);
         constexpr float kSlack = 1.0f;
-        if (x0 >= -kSlack && y0 >= -kSlack && x1 <= w + kSlack && y1 <= h + kSlack) continue;
-        if (count++ < 20) {
-            if (!list.empty()) list += ",";
-            list += "\"" + g->node().Path() + "\"";
-        }
+        if (b.x0 >= -kSlack && b.y0 >= -kSlack && b.x1 <= w + kSlack && b.y1 <= h + kSlack)
+            continue;
+        if (count++ < 20) list += (list.empty() ? "" : ",") + Quoted(g->node().Path());
     }
     return "[" + list + "]";
+}
+
+// Every visible graphic, back to front: its node, its box and, for texts, what it says.
+std::string UiList(Scene& scene) {
+    std::string list;
+    for (Graphic* g : Canvas::DrawOrder(scene)) {
+        RectTransform* r = g->rectTransform();
+        if (r == nullptr) continue;
+        const ScreenBox b = BoxOf(*r);
+        list += list.empty() ? "[" : ",";
+        list += "{\"path\":" + Quoted(g->node().Path()) + ",\"box\":[" + Fixed(b.x0) + "," +
+                Fixed(b.y0) + "," + Fixed(b.x1) + "," + Fixed(b.y1) + "]";
+        if (const auto* t = dynamic_cast<const Text*>(g)) list += ",\"text\":" + Quoted(t->text);
+        list += "}";
+    }
+    return list.empty() ? "[]" : list + "]";
 }
 
 // One line of JSON about the flight, for the page and its tests.
@@ -144,6 +200,7 @@ std::string Status(WebRun& run) {
       << ",\"reloads\":" << e.reloadCount() << ",\"width\":" << run.width
       << ",\"height\":" << run.height
       << ",\"motionSensor\":" << (run.webInput->hasMotionSensor() ? "true" : "false")
+      << ",\"started\":" << (run.started ? "true" : "false")
       << ",\"sound\":" << (run.audio ? "true" : "false")
       << ",\"scale\":" << Fixed(run.renderScale.scale())
       << ",\"frameWorkMs\":" << Fixed(run.workCount ? run.workSum / run.workCount * 1000.0 : 0.0)
@@ -220,15 +277,21 @@ int StartWeb(const WebOptions& o) {
 
 }  // namespace aloft
 
-// The page's calls into the run: "sound" starts the sound (it must come from a tap, or the
-// browser keeps it muted), "level" levels the stand-in tilt, "status" answers with a line of
-// JSON about the flight. The answer stays valid until the next call.
+// The page's calls into the run: "start" lets the flight go on from its first frame and starts
+// the sound (it must come from a tap, or the browser keeps it muted), "level" levels the stand-in
+// tilt, "status" answers with a line of JSON about the flight, "ui" with every visible UI graphic
+// (path, box in drawable pixels with the origin bottom-left, text). The answer stays valid until
+// the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* aloft_web_command(const char* command) {
     using aloft::gRun;
     if (gRun == nullptr) return "{\"error\":\"not running\"}";
     const std::string c = command != nullptr ? command : "";
     gRun->reply = "{}";
-    if (c == "sound") {
+    if (c == "start") {
+        if (!gRun->started) gRun->last = 0.0;
+        gRun->started = true;
+    }
+    if (c == "start" || c == "sound") {
         if (!gRun->audio) {
             gRun->audio = aloft::OpenALBackend::Create();
             aloft::AudioSystem::SetOutput(gRun->audio.get());
@@ -238,6 +301,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* aloft_web_command(const char* comman
         gRun->webInput->LevelTilt();
     } else if (c == "status") {
         gRun->reply = aloft::Status(*gRun);
+    } else if (c == "ui") {
+        gRun->reply = aloft::UiList(gRun->engine->scene());
     } else {
         gRun->reply = "{\"error\":\"unknown command\"}";
     }

@@ -14,6 +14,7 @@ struct WebOptions {
     // Tests: every frame advances 1/60 s and the 3D view is drawn at full scale, whatever the
     // browser's timing, so that pictures can be compared.
     bool fixedStep = false;
+    long long frames = -1;  // tests: hold still after this many frames (-1 never)
 };
 
 // Starts the page's flight: a WebGL 2 context on the page's canvas, live input from its events,

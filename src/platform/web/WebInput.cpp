@@ -1,7 +1,11 @@
 #include "platform/web/WebInput.h"
 
+#include <emscripten.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -76,6 +80,17 @@ constexpr const char* kPadButtons[17] = {
     nullptr, nullptr,  "back",   "start",   "leftstick",    "rightstick",
     "dpup",  "dpdown", "dpleft", "dpright", "guide"};
 constexpr int kLeftTrigger = 6, kRightTrigger = 7;
+
+// How far the screen's content is turned from the device's natural orientation, in degrees
+// counter-clockwise. Read from the page: this Emscripten's orientation status reports an index
+// in place of the angle.
+int ScreenAngle() {
+    return EM_ASM_INT({
+        if (screen.orientation && typeof screen.orientation.angle == 'number')
+            return screen.orientation.angle;
+        return typeof window.orientation == 'number' ? window.orientation : 0;
+    });
+}
 
 }  // namespace
 
@@ -234,9 +249,7 @@ EM_BOOL WebInput::OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) 
 
 EM_BOOL WebInput::OnMotion(int, const EmscriptenDeviceMotionEvent* e, void* user) {
     auto* self = static_cast<WebInput*>(user);
-    if ((e->supportedFields &
-         EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY) == 0)
-        return EM_FALSE;
+    // This Emscripten never fills supportedFields: a missing reading arrives as NaN instead.
     const Vec3 push{static_cast<float>(e->accelerationIncludingGravityX),
                     static_cast<float>(e->accelerationIncludingGravityY),
                     static_cast<float>(e->accelerationIncludingGravityZ)};
@@ -316,11 +329,7 @@ void WebInput::Poll(Input& input, double /*timeSeconds*/) {
     for (const Event& e : events) e(input);
     PollGamepads(input);
     if (motionSeen_) {
-        EmscriptenOrientationChangeEvent o{};
-        const int angle = emscripten_get_orientation_status(&o) == EMSCRIPTEN_RESULT_SUCCESS
-                              ? o.orientationAngle
-                              : 0;
-        input.SetAcceleration(ScreenTilt::FromDeviceMotion(motionPush_, angle));
+        input.SetAcceleration(ScreenTilt::FromDeviceMotion(motionPush_, ScreenAngle()));
         return;
     }
     auto axisTilt = [&input](const char* axis) {
