@@ -157,7 +157,7 @@ class Page {
   }
 
   async shot(file) {
-    await this.page.screenshot({ path: file, type: file.endsWith('.jpg') ? 'jpeg' : 'png', quality: file.endsWith('.jpg') ? 82 : undefined });
+    await this.page.screenshot({ path: file });
   }
 
   async close() {
@@ -339,7 +339,9 @@ tests['settings-survive-reload'] = async ({ browser, base }) => {
   expect(changed !== '50%', 'the slider did not move');
   await page.evaluate(() => window.aloft.saveSettings());
   await page.waitForTimeout(1500);
+  debug('reload');
   await page.reload();
+  debug('reloaded');
   await p.waitFor((s) => s.frame >= 1, 30000);
   const stored = await page.evaluate(() => window.Module.FS.readFile('/persist/settings.json', { encoding: 'utf8' }));
   expect(/tiltSens/.test(stored), `stored settings after the reload: ${stored}`);
@@ -359,6 +361,7 @@ tests['flies-offline'] = async ({ browser, base }) => {
     for (let i = 0; i < 200 && (await cache.keys()).length < 8; ++i) await new Promise((r) => setTimeout(r, 50));
     return registration.active.state;
   });
+  debug('cached');
   await p.context.setOffline(true);
   await p.page.reload();
   const s = await p.waitFor((st) => st.frame >= 3, 30000);
@@ -405,7 +408,7 @@ tests['benchmark-frame-time'] = async ({ browser, base, report }) => {
   const gaps = web.slice(1).map((t, i) => t - web[i]).sort((a, b) => a - b);
   const meanMs = (web[web.length - 1] - web[0]) / gaps.length;
   const p95 = gaps[Math.floor(gaps.length * 0.95)];
-  const native = spawnSync(nativeBinary, ['--seconds', String(seconds), '--stats', '--width', '1280', '--height', '720', '--settings', 'none',
+  const native = spawnSync(nativeBinary, ['--seconds', String(seconds), '--stats', '--no-frame-limit', '--width', '1280', '--height', '720', '--settings', 'none',
     '--scene', path.join(repo, 'assets/scenes/default.json')], { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', ALSOFT_DRIVERS: 'null' } });
   const line = /(\d+) frames in ([\d.]+) s/.exec(native.stdout.toString());
   const nativeMs = line ? Number(line[2]) * 1000 / Number(line[1]) : NaN;
@@ -413,7 +416,7 @@ tests['benchmark-frame-time'] = async ({ browser, base, report }) => {
     nativeMeanMs: nativeMs, nativeStats: native.stdout.toString().trim(), ratio: meanMs / nativeMs, cpus: os.cpus().length };
   fs.writeFileSync(path.join(results, 'benchmark.json'), JSON.stringify(result, null, 2) + '\n');
   report(`default scene at 1280x720, ${seconds} s: page ${meanMs.toFixed(1)} ms a frame (95th percentile ${p95.toFixed(1)}, ` +
-    `simulation and draw calls ${s.frameWorkMs.toFixed(1)} ms, 3D view at ${s.scale} of full size); desktop program ${nativeMs.toFixed(1)} ms a frame; ` +
+    `simulation and draw calls ${s.frameWorkMs.toFixed(1)} ms, 3D view at ${s.scale} of full size); desktop program (Mesa llvmpipe, no frame limit, 3D view ${(/(\d\.\d+) on average/.exec(native.stdout.toString()) || [0, "?"])[1]} on average) ${nativeMs.toFixed(1)} ms a frame; ` +
     `ratio ${(meanMs / nativeMs).toFixed(2)}`);
 };
 
@@ -421,23 +424,23 @@ tests['benchmark-frame-time'] = async ({ browser, base, report }) => {
 
 async function walkthrough(browser, base, dir, report) {
   fs.mkdirSync(dir, { recursive: true });
-  const shots = { viewport: PHONE.viewport, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+  const shots = { viewport: PHONE.viewport, deviceScaleFactor: 1.5, isMobile: true, hasTouch: true };
   const portrait = await browser.newContext({ ...shots, viewport: { width: 360, height: 780 } });
   const pp = await portrait.newPage();
   await pp.goto(base + 'index.html?sw=0');
   await pp.waitForTimeout(3000);
-  await pp.screenshot({ path: path.join(dir, '1-portrait-hint.jpg'), type: 'jpeg', quality: 82 });
+  await pp.screenshot({ path: path.join(dir, '1-portrait-hint.png') });
   await portrait.close();
 
   const p = await Page.open(browser, base, 'sw=0', shots);
   await p.tilt(0);
-  await p.shot(path.join(dir, '2-tap-to-fly.jpg'));
+  await p.shot(path.join(dir, '2-tap-to-fly.png'));
   await p.firstTap();
   await p.page.waitForTimeout(2000);
-  await p.shot(path.join(dir, '3-flying.jpg'));
+  await p.shot(path.join(dir, '3-flying.png'));
   await p.tilt(30);
   await p.page.waitForTimeout(5000);
-  await p.shot(path.join(dir, '4-tilted-right-turning.jpg'));
+  await p.shot(path.join(dir, '4-tilted-right-turning.png'));
   // Nose down hard until the ground.
   await p.tilt(0, 45);
   const before = (await p.status()).reloads;
@@ -448,15 +451,15 @@ async function walkthrough(browser, base, dir, report) {
     await p.page.waitForTimeout(500);
   }
   await p.page.waitForTimeout(1200);
-  await p.shot(path.join(dir, '5-crashed.jpg'));
+  await p.shot(path.join(dir, '5-crashed.png'));
   await p.tilt(0, 0);
   await p.waitFor((st) => st.reloads !== before, 30000).catch(() => null);
   await p.page.waitForTimeout(1500);
-  await p.shot(path.join(dir, '6-restarted.jpg'));
+  await p.shot(path.join(dir, '6-restarted.png'));
   const menu = await p.box('Menu/MenuButton');
   await p.tap(menu.cx, menu.cy);
   await p.page.waitForTimeout(800);
-  await p.shot(path.join(dir, '7-menu.jpg'));
+  await p.shot(path.join(dir, '7-menu.png'));
   report(`walkthrough pictures in ${dir}; reloads ${(await p.status()).reloads}, console errors ${p.errors.length}`);
   await p.close();
 }

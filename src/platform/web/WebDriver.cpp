@@ -116,8 +116,10 @@ void Frame(void* arg) {
     run.workSum += work;
     run.workMax = std::max(run.workMax, work);
     ++run.workCount;
+    // The page's calls only queue the drawing; what it costs shows in the animation frames'
+    // pace, as behind a display's vsync. So the whole interval is the frame's work.
     if (!run.options.fixedStep)
-        run.renderScale.AddFrame(static_cast<float>(work), static_cast<float>(interval));
+        run.renderScale.AddFrame(static_cast<float>(interval), static_cast<float>(interval));
 }
 
 std::string Fixed(double v) {
