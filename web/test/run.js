@@ -314,6 +314,37 @@ tests['tilt-banks-and-calibrates'] = async ({ browser, base, report }) => {
   await p.close();
 };
 
+// A laptop: no motion sensor, so the keys and the right mouse button tilt the stand-in phone;
+// the left button works the sliders as a finger does.
+tests['keys-and-mouse-on-a-laptop'] = async ({ browser, base }) => {
+  const p = await Page.open(browser, base, 'sw=0&fixed=1', DESKTOP);
+  await p.page.mouse.click(640, 360);
+  await p.waitFor((st) => st.started, 10000);
+  await p.page.keyboard.down('ArrowRight');
+  let s = await p.frames(20);
+  expect(s.acceleration[0] > 0.1, `Right held: the stand-in tilt reads ${s.acceleration}`);
+  expect(s.player.channels[0] > 0.1, `Right held: channel 1 reads ${s.player.channels[0]}`);
+  await p.page.keyboard.up('ArrowRight');
+  s = await p.frames(30);
+  expect(Math.abs(s.acceleration[0]) < 0.02, `Right let go: the stand-in tilt reads ${s.acceleration}`);
+  // Right-drag to the left rolls it left and leaves it there, as a hand would.
+  await p.page.mouse.move(640, 300);
+  await p.page.mouse.down({ button: 'right' });
+  await p.page.mouse.move(560, 300, { steps: 8 });
+  await p.page.mouse.up({ button: 'right' });
+  s = await p.frames(5);
+  expect(s.acceleration[0] < -0.2, `right-dragged left: the stand-in tilt reads ${s.acceleration}`);
+  const rudder = await p.box('HUD/Rudder');
+  await p.page.mouse.move((rudder.x0 + rudder.x1) / 2, rudder.cy);
+  await p.page.mouse.down();
+  await p.page.mouse.move(rudder.x0 + 5, rudder.cy, { steps: 6 });
+  s = await p.frames(3);
+  expect(s.player.channels[3] < -0.6, `left-dragged rudder: channel 4 reads ${s.player.channels[3]}`);
+  await p.page.mouse.up();
+  expect(p.errors.length === 0, `console errors: ${p.errors.join(' | ')}`);
+  await p.close();
+};
+
 // A setting changed by touch is there after a reload.
 tests['settings-survive-reload'] = async ({ browser, base }) => {
   const context = await browser.newContext(PHONE);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/devices/Input.h"
@@ -15,6 +16,10 @@ struct MotionCase {
     int angle;  // screen orientation angle
     Vec3 pull;  // g in the screen's axes
 };
+
+void PrintTo(const MotionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr float g = ScreenTilt::kStandardGravity;
 
