@@ -41,6 +41,16 @@
     try { return JSON.parse(reply); } catch (e) { return null; }
   }
 
+  // Flying by tilt alone touches nothing for minutes: keep the screen on while the page shows.
+  let wakeLock = null;
+  async function keepAwake() {
+    if (!navigator.wakeLock || document.hidden || wakeLock) return;
+    try {
+      wakeLock = await navigator.wakeLock.request('screen');
+      wakeLock.addEventListener('release', () => { wakeLock = null; });
+    } catch (e) { /* refused (battery saver): the screen may dim */ }
+  }
+
   // The first tap: everything a browser allows only from a user's gesture.
   async function firstTap() {
     $('start').classList.add('hidden');
@@ -50,6 +60,7 @@
       ? DeviceMotionEvent.requestPermission() : null;
     command('start');
     $('canvas').focus();
+    keepAwake();
     const root = document.documentElement;
     try {
       if (root.requestFullscreen && !document.fullscreenElement && params.get('fullscreen') !== '0')
@@ -128,7 +139,10 @@
     start.addEventListener('pointerup', () => location.reload(), { once: true });
   };
 
-  document.addEventListener('visibilitychange', () => { if (document.hidden) saveSettings(); });
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) saveSettings();
+    else if (Module.started) keepAwake();
+  });
   window.addEventListener('pagehide', saveSettings);
   // No pinch or double-tap zoom, no pull-to-refresh, no long-press menu.
   for (const type of ['gesturestart', 'dblclick', 'contextmenu'])
