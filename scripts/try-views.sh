@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Tries the camera rig in a real window on a virtual display, as a new pilot would: the View
 # button and Space cycle the four views, a drag on the free middle of the screen looks round in
-# the pilot view and swings the orbit view, and the chosen view is back after a restart (a second
+# the onboard view and swings the orbit view, and the chosen view is back after a restart (a second
 # run with the same settings file). An F12 screenshot is saved after each step into OUTDIR
 # (default: try-views/), named in steps.txt; the program's own lines are printed at the end.
 # Takes about a minute.
@@ -41,10 +41,10 @@ view() { xdotool mousemove 1170 398 click 1; sleep 0.8; }
 
 run first.log
 shot "a fresh install: the follow view"
-view; shot "View button: the ground view"
-xdotool key space; sleep 0.8; shot "Space: the pilot view"
-DX=300 DY=0 drag; shot "pilot view, dragged 300 px right: looking right"
-DX=300 DY=-150 drag; shot "pilot view, dragged right and up: looking right and up"
+view; shot "View button: the pilot's view from the ground, zoomed on the sailplane"
+xdotool key space; sleep 0.8; shot "Space: the onboard view"
+DX=300 DY=0 drag; shot "onboard view, dragged 300 px right: looking right"
+DX=300 DY=-150 drag; shot "onboard view, dragged right and up: looking right and up"
 xdotool mouseup 1; sleep 0.8; shot "let go: looking ahead again"
 view; shot "View button: the orbit view"
 DX=-400 DY=0 drag; xdotool mouseup 1; sleep 0.8; shot "orbit view, dragged 400 px left: swung round"

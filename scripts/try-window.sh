@@ -17,8 +17,10 @@
 # With "menu" it opens the menu (M), pauses, runs at 4x, picks the trainer (the flight restarts
 # with it), flies it on the throttle, then runs the game a second time on the same settings file
 # to find the trainer still chosen. With "scenes" it flies the course, the formation and the
-# range for a few seconds each (the range: a burst of the cannon, a missile).
-#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes]
+# range for a few seconds each (the range: a burst of the cannon, a missile). With "field" it
+# flies the ridge and the airfield from the pilot's view (the zoom following the model out and
+# back, the onboard view and back), about two minutes.
+#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes | field]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-try-window}" && cd "${1:-try-window}" && pwd)
@@ -41,7 +43,7 @@ launch() {  # launch SCENE SETTINGS SECONDS: the game in the background, focused
 }
 case "$part" in
     hangglider|winch|rover) launch "$part" none 80 ;;
-    menu|scenes) ;;
+    menu|scenes|field) ;;
     all) launch default none 240 ;;
     *) launch default none 80 ;;
 esac
@@ -128,15 +130,50 @@ xdotool key Escape
 wait \$pid
 exit 0
 fi
+if [ "$part" = field ]; then
+launch ridge none 50
+sleep 2
+shot "ridge: the pilot's view from the crest, the goal across the screen"
+sleep 8
+shot "10 s: the sailplane gliding away north along the ridge, the lens narrowed"
+step "right arrow 0.6 s: a bank away from the ridge" 0.6 Right
+sleep 6
+shot "turning out over the plain, still the same size on the screen"
+sleep 10
+shot "20 s later: further out, still in view"
+xdotool key space
+sleep 1
+shot "Space: the onboard view"
+xdotool key space
+xdotool key space
+xdotool key space
+sleep 1
+shot "Space three times: back in the pilot's view"
+xdotool key Escape
+wait \$pid
+launch airfield none 60
+sleep 2
+shot "airfield: the pilot's view from the runway edge, the trainer beside it"
+step "W held 2.5 s: full throttle, it rolls" 2.5 w
+sleep 6
+shot "lifted off and climbing away down the runway"
+sleep 12
+shot "climbing out, 20 s in: the lens has followed it"
+step "right arrow 0.8 s: banks right" 0.8 Right
+sleep 10
+shot "turning back across the field"
+xdotool key Escape
+wait \$pid
+exit 0
+fi
 if [ "$part" = winch ]; then
 sleep 0.5
 shot "thrown off on the end of the line"
 xdotool keydown e
 for t in 3 6 9 12; do sleep 3; shot "E held \$t s: on the line"; done
 xdotool keyup e
-xdotool key space
 sleep 1
-shot "Space: the ground view from beside the launch, on the line"
+shot "the pilot's view from beside the launch (the scene starts in it), zoomed in on the climb"
 sleep 4
 shot "E let go 5 s ago: over the top"
 xdotool key t

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "input/SwipeArea.h"
 #include "instruments/FlightInfo.h"
@@ -9,6 +10,8 @@
 #include "platform/devices/Input.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/AircraftTags.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
@@ -26,8 +29,12 @@ constexpr const char* kPilotTagAndName = "Pilot";
 constexpr float kPilotDirCoeff = 0.8f;
 // A look direction shorter than this leaves the aim as it was.
 constexpr float kMinLook = 1e-5f;
-constexpr const char* kViewNames[CamControl::numCams] = {"View: Follow", "View: Ground",
-                                                         "View: Pilot", "View: Orbit"};
+// The ground view is where a model pilot stands, so it carries the pilot's name; the first
+// person view rides on the model.
+constexpr const char* kViewNames[CamControl::numCams] = {"View: Follow", "View: Pilot",
+                                                         "View: Onboard", "View: Orbit"};
+constexpr float kGroundFov = 40.0f;
+constexpr float kRadToDeg = 57.29578f;
 
 void LookAt(SceneNode& node, Vec3 point, Vec3 up) {
     const Vec3 d = point - node.position();
@@ -54,11 +61,12 @@ void CamControl::onLoad() {
     if (FlightInfo* panel = fInfo.get()) panel->rbObj = targetRB;
     MiniMap::target = targetNode_;
     SettingsStore& store = scene().settings();
-    if (store.HasKey(cam_Key)) {
-        cam_ = store.GetInt(cam_Key);
+    if (camSettingsKey.empty()) camSettingsKey = cam_Key;
+    if (store.HasKey(camSettingsKey)) {
+        cam_ = store.GetInt(camSettingsKey);
     } else {
-        store.SetInt(cam_Key, 0);
-        cam_ = 0;
+        cam_ = startCam >= 0 && startCam < numCams ? startCam : 0;
+        store.SetInt(camSettingsKey, cam_);
     }
     mainCam_ = node().GetComponent<Camera>();
     groundCamPos_ = {groundPos.x, 0.0f, groundPos.z};
@@ -68,7 +76,11 @@ void CamControl::onLoad() {
     posLowPassGain = std::clamp(posLowPassGain, 0.0f, 1.0f);
     a1_ = posLowPassGain;
     b1_ = 1.0f - a1_;
+    zoomScreenShare = std::clamp(zoomScreenShare, 0.0f, 1.0f);
+    zoomFovMin = std::clamp(zoomFovMin, 0.1f, 170.0f);
+    zoomFovMax = std::clamp(zoomFovMax, zoomFovMin, 170.0f);
     FindPilot();
+    MeasureModel();
     if (Camera* c = mainCam_.get()) c->layerCullSpherical = true;
     OnChangeCam();
 }
@@ -103,6 +115,47 @@ void CamControl::FindPilot() {
     pilotNode_ = pilot;
 }
 
+// The extent of every shown mesh of the watched aircraft, in the target's own frame: across
+// (x) is the span, along (z) the length.
+void CamControl::MeasureModel() {
+    modelSize_ = 0.0f;
+    SceneNode* target = targetNode_.get();
+    if (!target) return;
+    SceneNode* aircraft = target;
+    while (aircraft->parent()) aircraft = aircraft->parent();
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    bool any = false;
+    std::vector<SceneNode*> open{aircraft};
+    while (!open.empty()) {
+        SceneNode* n = open.back();
+        open.pop_back();
+        if (!n->activeInHierarchy()) continue;
+        for (SceneNode* child : n->children()) open.push_back(child);
+        const Mesh* mesh = MeshRenderer::MeshOf(*n);
+        if (!mesh || mesh->vertices.empty()) continue;
+        const Bounds b = mesh->bounds();
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 corner{i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y,
+                              i & 4 ? b.max().z : b.min().z};
+            const Vec3 p = target->InverseTransformPoint(n->TransformPoint(corner));
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            any = true;
+        }
+    }
+    if (any) modelSize_ = std::max(hi.x - lo.x, hi.z - lo.z);
+}
+
+// Narrow enough that the model fills its share of the screen's height, from the wide end when
+// it is close by down to the narrowest lens far out.
+float CamControl::GroundFov() const {
+    const SceneNode* target = targetNode_.get();
+    if (zoomScreenShare <= 0.0f || modelSize_ <= 0.0f || !target) return kGroundFov;
+    const float d = Vec3::Distance(node().position(), target->position());
+    const float fov = 2.0f * std::atan(modelSize_ / (2.0f * std::max(d, 0.01f) * zoomScreenShare));
+    return std::clamp(fov * kRadToDeg, zoomFovMin, zoomFovMax);
+}
+
 SceneNode* CamControl::EyeNode() const {
     if (SceneNode* pilot = pilotNode_.get()) return pilot;
     return targetNode_.get();
@@ -114,7 +167,7 @@ void CamControl::ChangeCam() {
 }
 
 void CamControl::OnChangeCam() {
-    scene().settings().SetInt(cam_Key, cam_);
+    scene().settings().SetInt(camSettingsKey.empty() ? cam_Key : camSettingsKey, cam_);
     float nearClip = 1.0f;
     float fov = 60.0f;
     SceneNode* parent = nullptr;
@@ -130,9 +183,9 @@ void CamControl::OnChangeCam() {
             case 1:
                 self.SetPosition(
                     {groundCamPos_.x,
-                     std::max(groundCamPos_.y, GroundHeight(groundCamPos_) + groundClearance),
+                     std::max(groundCamPos_.y, GroundHeight(groundCamPos_) + eyeHeight),
                      groundCamPos_.z});
-                fov = 40.0f;
+                fov = GroundFov();
                 break;
             case 2: {
                 SceneNode* eye = EyeNode();
@@ -195,6 +248,7 @@ void CamControl::WatchAI() {
     if (FlightInfo* panel = fInfo.get()) panel->rbObj = targetRB;
     MiniMap::target = targetNode_;
     FindPilot();
+    MeasureModel();
 }
 
 void CamControl::onFrame() {
@@ -241,6 +295,8 @@ void CamControl::GroundCam() {
     }
     posLowPass_ = p * 0.999f + posLowPass_ * 0.001f;
     LookAt(self, posLowPass_, Vec3::Up());
+    if (zoomScreenShare > 0.0f)
+        if (Camera* c = mainCam_.get()) c->fieldOfView = GroundFov();
 }
 
 void CamControl::FPV() {
@@ -321,6 +377,13 @@ void CamControl::Reflect(Reflection<CamControl>& r) {
     ALOFT_OPERATION(r, WatchAI);
     ALOFT_FIELD(r, viewText);
     ALOFT_FIELD(r, groundClearance);
+    ALOFT_FIELD(r, eyeHeight);
+    ALOFT_FIELD(r, zoomScreenShare);
+    ALOFT_FIELD(r, zoomFovMin);
+    ALOFT_FIELD(r, zoomFovMax);
+    ALOFT_FIELD(r, camSettingsKey);
+    ALOFT_FIELD(r, startCam);
+    ALOFT_STATE(r, modelSize);
     ALOFT_OPERATION(r, ChangeCam);
     ALOFT_OPERATION(r, OnChangeCam);
 }

@@ -15,7 +15,6 @@ template <typename T>
 class Reflection;
 class Camera;
 class FlightInfo;
-class FlightInfo;
 class RigidBody;
 class SceneNode;
 class Text;
@@ -64,6 +63,16 @@ public:
     std::string keyCode_WatchAI;
     Handle<Text> viewText;  // shows the present view's name ("View: Follow"); none: nothing shown
     float groundClearance = 1.5f;  // metres the follow and ground views keep above the ground
+    // The ground view as a model pilot's station: the eye stands this high over the ground at
+    // `groundPos`, and the lens narrows as the model goes away so that its size across (its span
+    // or length, the larger) fills `zoomScreenShare` of the screen's height, within the fields
+    // of view below. 0: a fixed 40 degrees.
+    float eyeHeight = 1.5f;                // metres over the ground at the ground view's home
+    float zoomScreenShare = 0.0f;          // share of the screen's height, 0..1; 0 for no zoom
+    float zoomFovMin = 1.5f;               // degrees, the narrowest lens
+    float zoomFovMax = 60.0f;              // degrees, the widest (a model close by)
+    std::string camSettingsKey = cam_Key;  // settings key of the view; a scene may keep its own
+    int startCam = 0;                      // the view while the key is not stored
 
     // Bound to the view button: the next view, 3 wraps to 0.
     void ChangeCam();
@@ -72,6 +81,8 @@ public:
     // Watches the first AI aircraft, or the player's again (the panel and the map follow).
     void WatchAI();
     int cam() const { return cam_; }
+    // Metres across the watched aircraft (span or length, the larger), measured at load.
+    float modelSize() const { return modelSize_; }
     SceneNode* pilotNode() const { return pilotNode_.get(); }
 
     void onLoad() override;
@@ -92,6 +103,8 @@ private:
     void FindPilot();
     SceneNode* EyeNode() const;
     float GroundHeight(Vec3 at) const;
+    void MeasureModel();
+    float GroundFov() const;
 
     Handle<SceneNode> targetNode_;
     Handle<SceneNode> pilotNode_;  // none: the first-person eye is the body's centre
@@ -105,6 +118,7 @@ private:
     int cam_ = 0;
     LowPassFilterVct3 lp_PilotDir_;
     float deg_ = 0.0f;  // offset view: radians round the circle
+    float modelSize_ = 0.0f;
 };
 
 }  // namespace aloft

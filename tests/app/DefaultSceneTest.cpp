@@ -522,11 +522,11 @@ TEST(DefaultScene, TheFollowViewWatchesTheSailplaneFromBehind) {
     heading.y = 0.0f;
     heading = heading.Normalized();
     const Vec3 offset = fuselage->position() - camera->position();
-    // 5 m behind along the smoothed flight path and 1.2 m above it, the position smoothing's
+    // 5 m behind along the smoothed flight path and 0.9 m above it, the position smoothing's
     // lag of a 10 m/s glide (0.2 m) and a little of the sink.
     EXPECT_GT(Vec3::Dot(offset, heading), 4.0f);
     EXPECT_LT(Vec3::Dot(offset, heading), 6.0f);
-    EXPECT_NEAR(-offset.y, 1.2f, 0.6f);
+    EXPECT_NEAR(-offset.y, 0.9f, 0.6f);
     // Looking a second ahead of it, with the sailplane a little below the middle of the picture.
     EXPECT_LT(Vec3::Angle(offset, camera->forward()), 15.0f) << "the sailplane is in view";
     EXPECT_GT(Vec3::Dot(camera->forward(), heading), 0.9f);
@@ -537,7 +537,7 @@ TEST(DefaultScene, TheViewButtonCyclesTheViewsAndTheMapFollowsTheSailplane) {
     ASSERT_NO_FATAL_FAILURE(f.Load());
     f.Frames(2);
     auto& rig = f.Get<CamControl>("Camera");
-    const std::string names[] = {"View: Ground", "View: Pilot", "View: Orbit", "View: Follow"};
+    const std::string names[] = {"View: Pilot", "View: Onboard", "View: Orbit", "View: Follow"};
     for (int i = 0; i < 4; ++i) {
         f.Click(f.BoxOf("HUD/View").Centre());
         EXPECT_EQ(rig.cam(), (i + 1) % 4);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,17 @@ TEST(EngineSoundTest, LoudnessAndPitchRiseWithThrottle) {
     const fs::path dir = fs::temp_directory_path() / ("aloft-engine-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path wav = dir / "sweep.wav";
+    // Heard from the follow view, which rides with the trainer: the scene starts in the pilot's
+    // view on the field, from where the engine fades as the trainer rolls away.
+    const fs::path settings = dir / "follow.json";
+    {
+        std::ofstream out(settings);
+        out << R"({"values": {"Cam_airfield": {"int": 0}}, "version": 1})";
+    }
     // The throttle slider held at idle, a third, two thirds and full, 8 s each.
     const std::string cmd =
         std::string("cd '") + ALOFT_SOURCE_DIR + "' && '" + ALOFT_BINARY +
-        "' --headless --settings none --scene assets/scenes/airfield.json" +
+        "' --headless --settings '" + settings.string() + "' --scene assets/scenes/airfield.json" +
         " --seconds 32 --input assets/timelines/throttle-sweep.json --audio-out '" + wav.string() +
         "' > /dev/null";
     ASSERT_EQ(0, std::system(cmd.c_str()));

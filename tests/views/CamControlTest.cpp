@@ -332,3 +332,86 @@ TEST(CamControl, WithoutAnAircraftTheCameraHoldsStill) {
 
 }  // namespace
 }  // namespace aloft
+
+namespace aloft {
+namespace {
+
+// A 3 m wing on a short fuselage, yawed 30 degrees, and a rig whose ground view zooms to a
+// quarter of the screen's height.
+struct ZoomFixture : test::SceneFixture {
+    CamControl* rig = nullptr;
+    Camera* camera = nullptr;
+    SceneNode* aircraft = nullptr;
+    explicit ZoomFixture(const std::string& share = "0.25") {
+        LoadText(R"({"objects": [
+            {"name": "Camera", "components": [{"type": "Camera"}, {"type": "CamControl",
+              "groundPos": [0, 0, 0], "eyeHeight": 1.7, "changeDist": 10000,
+              "zoomFovMin": 1.5, "zoomFovMax": 60, "zoomScreenShare": )" +
+                 share + R"(}]},
+            {"name": "Glider", "rotation": [0, 30, 0], "position": [0, 1.7, 60], "children": [
+              {"name": "Fuselage", "tag": "Aircraft_Player",
+               "components": [{"type": "RigidBody", "useGravity": false, "mass": 1},
+                              {"type": "MeshRenderer", "mesh": {"box": [0.2, 0.2, 1.2]}}],
+               "children": [{"name": "Wing", "position": [0, 0.1, 0.1],
+                 "components": [{"type": "MeshRenderer", "mesh": {"box": [3, 0.05, 0.3]}}]}]}]}]})");
+        Start();
+        rig = scene().FindPath("Camera")->GetComponent<CamControl>();
+        camera = scene().FindPath("Camera")->GetComponent<Camera>();
+        aircraft = scene().FindPath("Glider");
+    }
+    float FovAt(float metres) {
+        aircraft->SetPosition({0, 1.7f, metres});
+        rig->onPhysicsStep();
+        return camera->fieldOfView;
+    }
+};
+
+TEST(CamControl, GroundViewZoomsSoTheModelKeepsItsShareOfTheScreen) {
+    ZoomFixture f;
+    EXPECT_NEAR(f.rig->modelSize(), 3.0f, 1e-4f) << "the span, in the aircraft's own frame";
+    while (f.rig->cam() != 1) f.rig->ChangeCam();
+    ExpectNear(f.scene().FindPath("Camera")->position(), Vec3{0, 1.7f, 0}, 1e-5f);
+    // 2 atan(3 / (2 x d x 0.25)): 11.42 degrees at 60 m, 2.29 at 300 m.
+    EXPECT_NEAR(f.FovAt(60), 11.421f, 0.01f);
+    EXPECT_NEAR(f.FovAt(300), 2.291f, 0.01f);
+    EXPECT_FLOAT_EQ(f.FovAt(2000), 1.5f) << "the narrowest lens";
+    EXPECT_FLOAT_EQ(f.FovAt(4), 60.0f) << "the widest lens";
+    f.rig->ChangeCam();
+    EXPECT_FLOAT_EQ(f.camera->fieldOfView, 60.0f) << "the onboard view has its own lens";
+}
+
+TEST(CamControl, WithoutZoomTheGroundViewKeepsFortyDegrees) {
+    ZoomFixture f("0");
+    while (f.rig->cam() != 1) f.rig->ChangeCam();
+    EXPECT_FLOAT_EQ(f.FovAt(300), 40.0f);
+}
+
+// A scene with its own key starts in its own view and stores it there, leaving "Cam" alone; once
+// stored, the stored view wins.
+TEST(CamControl, ASceneWithItsOwnKeyStartsInItsStartViewAndKeepsIt) {
+    const std::string scene = R"({"objects": [
+        {"name": "Camera", "components": [{"type": "Camera"},
+          {"type": "CamControl", "camSettingsKey": "Cam_field", "startCam": 1}]},
+        {"name": "Glider", "tag": "Aircraft_Player", "position": [0, 10, 50],
+         "components": [{"type": "RigidBody", "useGravity": false, "mass": 1}]}]})";
+    {
+        test::SceneFixture f;
+        f.settings.SetInt("Cam", 3);
+        f.LoadText(scene);
+        f.Start();
+        CamControl* rig = f.scene().FindPath("Camera")->GetComponent<CamControl>();
+        EXPECT_EQ(rig->cam(), 1);
+        EXPECT_EQ(f.settings.GetInt("Cam_field"), 1);
+        rig->ChangeCam();
+        EXPECT_EQ(f.settings.GetInt("Cam_field"), 2);
+        EXPECT_EQ(f.settings.GetInt("Cam"), 3) << "the other scenes' view is left as it was";
+    }
+    test::SceneFixture f;
+    f.settings.SetInt("Cam_field", 3);
+    f.LoadText(scene);
+    f.Start();
+    EXPECT_EQ(f.scene().FindPath("Camera")->GetComponent<CamControl>()->cam(), 3);
+}
+
+}  // namespace
+}  // namespace aloft
