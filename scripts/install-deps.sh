@@ -18,9 +18,9 @@ if [ "${1:-}" = "fuzz" ]; then
 fi
 
 # Several work trees building at once share one compiler cache: ./scripts/install-deps.sh dev,
-# then configure with -DCMAKE_CXX_COMPILER_LAUNCHER=ccache.
+# then configure with -DCMAKE_CXX_COMPILER_LAUNCHER=ccache. pngquant shrinks the screenshots in docs/.
 if [ "${1:-}" = "dev" ]; then
-  packages+=(ccache)
+  packages+=(ccache pngquant)
 fi
 
 # `make web` builds for the browser with Debian's Emscripten and tests in its Chromium:
