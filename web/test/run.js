@@ -345,6 +345,34 @@ tests['keys-and-mouse-on-a-laptop'] = async ({ browser, base }) => {
   await p.close();
 };
 
+// A game pad in the browser's standard mapping: the right stick banks the stand-in phone, as
+// an SDL controller's does on the desktop. The page's pad list is a stand-in set by the test.
+tests['gamepad-standard-mapping'] = async ({ browser, base }) => {
+  const context = await browser.newContext(DESKTOP);
+  await context.addInitScript(() => {
+    const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+      axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+    window.testPad = pad;
+    navigator.getGamepads = () => [pad];
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  const p = new Page(context, page, await context.newCDPSession(page), errors);
+  await page.goto(base + 'index.html?sw=0&fixed=1&autostart=1');
+  await p.waitFor((st) => st.frame >= 3, 30000);
+  await page.evaluate(() => { window.testPad.axes[2] = 0.8; });
+  let s = await p.frames(10);
+  // Full deflection tilts 15 degrees; 0.8 of it past the 0.05 dead zone: about 11.7, sin 0.20.
+  expect(s.acceleration[0] > 0.15, `right stick right: the stand-in tilt reads ${s.acceleration}`);
+  await page.evaluate(() => { window.testPad.axes[2] = 0; window.testPad.connected = false; });
+  s = await p.frames(10);
+  expect(Math.abs(s.acceleration[0]) < 0.02, `stick back: the stand-in tilt reads ${s.acceleration}`);
+  expect(errors.length === 0, `console errors: ${errors.join(' | ')}`);
+  await context.close();
+};
+
 // A setting changed by touch is there after a reload.
 tests['settings-survive-reload'] = async ({ browser, base }) => {
   const context = await browser.newContext(PHONE);
