@@ -409,7 +409,8 @@ tests['settings-survive-reload'] = async ({ browser, base }) => {
   await context.close();
 };
 
-// After one visit the service worker serves the whole site with the network cut.
+// The browser can install the site, and after one visit the service worker serves the whole
+// site with the network cut.
 tests['flies-offline'] = async ({ browser, base }) => {
   const p = await Page.open(browser, base, 'autostart=1', DESKTOP);
   await p.page.evaluate(async () => {
@@ -421,6 +422,14 @@ tests['flies-offline'] = async ({ browser, base }) => {
     return registration.active.state;
   });
   debug('cached');
+  // What the browser needs to offer "Add to Home screen".
+  const manifest = await p.cdp.send('Page.getAppManifest');
+  expect(manifest.errors.length === 0, `manifest errors: ${JSON.stringify(manifest.errors)}`);
+  // The test's browser contexts are incognito ones, which never install: that one is the
+  // browser's, not the site's.
+  const installable = (await p.cdp.send('Page.getInstallabilityErrors')).installabilityErrors
+    .filter((e) => e.errorId !== 'in-incognito');
+  expect(installable.length === 0, `not installable: ${JSON.stringify(installable)}`);
   await p.context.setOffline(true);
   await p.page.reload();
   const s = await p.waitFor((st) => st.frame >= 3, 30000);
