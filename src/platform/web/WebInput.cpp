@@ -281,7 +281,7 @@ void WebInput::ReleaseEverything() {
     fingerIds_.clear();
     leftHeld_ = false;
     tiltDragging_ = false;
-    for (auto& [index, pad] : pads_) pad.buttons.fill(false);
+    // The pads are read whole each frame, so they need nothing here.
 }
 
 void WebInput::PollGamepads(Input& input) {
