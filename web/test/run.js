@@ -225,14 +225,22 @@ tests['draws-the-default-scene'] = async ({ browser, base, report }) => {
 // frames at this size are long enough to make it ring (see docs/web.md).
 tests['touch-menu-and-sliders'] = async ({ browser, base }) => {
   const p = await Page.open(browser, base, 'sw=0&fixed=1');
+  // Before the first tap the first frame is drawn and the flight waits, silent.
+  await p.page.waitForTimeout(500);
+  let s = await p.status();
+  expect(s.frame === 1 && !s.started && !s.sound, `before the first tap: ${JSON.stringify(s)}`);
   await p.firstTap();
+  s = await p.frames(3);
+  expect(s.sound, 'the first tap did not start the sound');
+  const fullscreen = await p.page.evaluate(() => document.fullscreenElement !== null);
+  expect(fullscreen, 'the first tap did not ask for full screen');
   const menu = await p.box('Menu/MenuButton');
   await p.tap(menu.cx, menu.cy);
   const dropdown = await p.box('Menu/MenuPanel/Aircraft');
   await p.tap(dropdown.cx, dropdown.cy);
   const trainer = await p.box((u) => u.text === 'Trainer' && !u.path.startsWith('Menu/MenuPanel/Aircraft/Label'));
   await p.tap(trainer.cx, trainer.cy);
-  let s = await p.waitFor((st) => st.player && /Trainer/.test(st.player.path), 20000);
+  s = await p.waitFor((st) => st.player && /Trainer/.test(st.player.path), 20000);
   const resume = await p.box((u) => u.text === 'Resume').catch(() => null);
   if (resume) await p.tap(resume.cx, resume.cy);
   await p.frames(10);
