@@ -381,6 +381,41 @@ tests['gamepad-standard-mapping'] = async ({ browser, base }) => {
   await context.close();
 };
 
+// Where the browser asks before it gives the motion sensor (as iOS does, from a tap only), the
+// first tap asks; a refusal is said on the page and the on-screen controls still fly.
+tests['motion-permission-refused'] = async ({ browser, base }) => {
+  const context = await browser.newContext(PHONE);
+  await context.addInitScript(() => {
+    window.permissionAsked = 0;
+    DeviceMotionEvent.requestPermission = () => { window.permissionAsked += 1; return Promise.resolve('denied'); };
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  const p = new Page(context, page, await context.newCDPSession(page), errors);
+  await page.goto(base + 'index.html?sw=0&fixed=1');
+  await p.waitFor((st) => st.frame >= 1, 30000);
+  expect((await page.evaluate(() => window.permissionAsked)) === 0, 'asked before any tap');
+  await p.firstTap();
+  await page.waitForTimeout(300);
+  const message = await page.evaluate(() => {
+    const m = document.getElementById('message');
+    return m.classList.contains('hidden') ? '' : m.textContent;
+  });
+  expect((await page.evaluate(() => window.permissionAsked)) === 1, 'the first tap did not ask for the motion sensor');
+  expect(/not allowed/.test(message) && /on-screen controls/.test(message), `after a refusal the page says "${message}"`);
+  const rudder = await p.box('HUD/Rudder');
+  const from = { x: (rudder.x0 + rudder.x1) / 2, y: rudder.cy, id: 4 };
+  await p.touch('touchStart', [from]);
+  await p.frames(2);
+  await p.touch('touchMove', [{ ...from, x: rudder.x0 + 3 }]);
+  const s = await p.frames(3);
+  expect(s.player.channels[3] < -0.6, `refused, the rudder slider: channel 4 reads ${s.player.channels[3]}`);
+  expect(errors.length === 0, `console errors: ${errors.join(' | ')}`);
+  await context.close();
+};
+
 // A setting changed by touch is there after a reload.
 tests['settings-survive-reload'] = async ({ browser, base }) => {
   const context = await browser.newContext(PHONE);
