@@ -10,8 +10,9 @@
 # four minutes; with "wind" as the second argument only the wind part runs (under a minute).
 # With "hangglider" it flies assets/scenes/hangglider.json instead: off the hill top hands off,
 # a lean right into a turn and out again, the bar pushed out (slower) and pulled in (faster),
-# a turn left, hands off (about a minute). With "winch" it flies assets/scenes/winch.json: E held
-# 12 s reels the sailplane up the line, T lets go at the top, then it glides (under a minute);
+# a turn left, hands off (about a minute). With "winch" it flies assets/scenes/winch.json: the
+# sailplane waits 5 s on the grass, E held 2 s brings the winch to full power and it climbs up
+# the line, T lets go at the top, then it glides (under a minute);
 # with "rover" it drives assets/scenes/rover.json: full throttle, a turn right on the arrow and
 # one left, a gear up, the throttle shut.
 # With "menu" it opens the menu (M), pauses, runs at 4x, picks the trainer (the flight restarts
@@ -19,8 +20,17 @@
 # to find the trainer still chosen. With "scenes" it flies the course, the formation and the
 # range for a few seconds each (the range: a burst of the cannon, a missile). With "field" it
 # flies the ridge and the airfield from the pilot's view (the zoom following the model out and
-# back, the onboard view and back), about two minutes.
-#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes | field]
+# back, the onboard view and back), about two minutes. With "faults" it tries what new pilots
+# tripped over: the hang glider chosen from the default scene's menu leaned both ways, the
+# sailplane on a held arrow and Up held 3 s, Space pressed twice 12 ms apart, the menu paused and
+# at 2x, and the winch started 2, 5 and 10 s after the scene (about two minutes).
+# With "joystick" it flies with a stand-in
+# transmitter (the hidden --virtual-joystick hook: SDL's virtual joystick, eight plain axes,
+# moved by lines this script appends to joystick.txt): Menu > Controls, calibrate from a rest
+# off centre, the mode-2 preset, the elevator reversed and some expo on it, then a turn flown on
+# the sticks, and the transmitter unplugged and plugged in again.
+#   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes | field |
+#                                   faults | joystick]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-try-window}" && cd "${1:-try-window}" && pwd)
@@ -43,7 +53,7 @@ launch() {  # launch SCENE SETTINGS SECONDS: the game in the background, focused
 }
 case "$part" in
     hangglider|winch|rover) launch "$part" none 80 ;;
-    menu|scenes|field) ;;
+    menu|scenes|field|faults|joystick) ;;
     all) launch default none 240 ;;
     *) launch default none 80 ;;
 esac
@@ -61,6 +71,51 @@ shot() {  # shot NAME : a screenshot of the window as it is
     echo "\$1" >> steps.txt
     sleep 0.3
 }
+if [ "$part" = faults ]; then
+printf '{ "values": { "PlayerCraft": { "int": 2 } }, "version": 1 }\n' > hg-settings.json
+launch default hg-settings.json 25
+sleep 1
+shot "the hang glider, chosen in the menu, off the default launch"
+step "right arrow held 0.5 s: leans right" 0.5 Right
+sleep 3
+shot "3 s later: turning right, in one piece"
+step "left arrow held 1 s: leans left" 1 Left
+sleep 4
+shot "4 s later: turning left"
+xdotool key Escape
+wait \$pid
+launch default none 30
+sleep 2
+step "right arrow held 0.4 s: full aileron, the tilt view's dot at the edge" 0.4 Right
+sleep 1.5
+step "up arrow held 3 s: full down elevator, diving" 3 Up
+xdotool key --delay 12 space space
+sleep 1
+shot "Space twice, 12 ms apart: two views on, the pilot view"
+xdotool key --delay 12 space space
+xdotool key m
+sleep 0.5
+xdotool mousemove 538 241 click 1
+sleep 1
+shot "menu, Pause: the title reads Paused, Pause lit"
+xdotool mousemove 682 241 click 1
+sleep 1
+shot "2x: 2x lit, the title reads Menu again"
+xdotool key Escape
+wait \$pid
+for t in 2 5 10; do
+launch winch none 40
+sleep \$((t - 1))
+step "winch: E held 2 s from \$t s" 2 e
+sleep 6
+shot "winch started at \$t s: 8 s later, on the line"
+sleep 8
+shot "winch started at \$t s: 16 s later, near the top"
+xdotool key Escape
+wait \$pid
+done
+exit 0
+fi
 if [ "$part" = menu ]; then
 rm -f menu-settings.json
 launch default menu-settings.json 60
@@ -94,6 +149,91 @@ shot "the game run again: the trainer is still the one flown"
 xdotool key m
 sleep 0.5
 shot "its menu shows Trainer"
+xdotool key Escape
+wait \$pid
+exit 0
+fi
+if [ "$part" = joystick ]; then
+# Positions: the Controls panel is 1000 x 640 in the middle of the 1280 x 720 window, so a
+# control at (x, y) from the panel's top-left corner is at (140 + x, 40 + y) on the screen.
+# The stand-in reports axes 0, 1 the left stick, 2, 3 the right, 4..7 knobs; its elevator
+# (axis 3) runs the wrong way for this pilot: pulled back reads negative.
+rm -f joystick.txt joystick-settings.json
+: > joystick.txt
+js() { echo "\$*" >> joystick.txt; sleep 0.2; }
+ALOFT_DRIVERS=null "$aloft" --settings joystick-settings.json --virtual-joystick joystick.txt \
+    --scene "$root/assets/scenes/default.json" --seconds 100 >> aloft.log 2>&1 &
+pid=\$!
+sleep 1
+win=\$(xdotool search --sync --name "Aloft" | head -1)
+xdotool windowfocus --sync "\$win" 2>/dev/null || true
+js axes 0.06 0.08 0.11 -0.07 0.04 0 0 0
+sleep 2
+xdotool mousemove 74 138 click 1
+sleep 0.5
+shot "the menu: Controls beside Restart flight"
+xdotool mousemove 712 381 click 1
+sleep 0.8
+shot "Menu > Controls: the stand-in transmitter, its eight axes resting a little off centre"
+xdotool mousemove 250 508 click 1
+sleep 0.5
+shot "Calibrate: step 1, let go of the sticks"
+xdotool mousemove 250 508 click 1
+for v in 0.5 0.92 0.3 -0.2 -0.86 -0.4 0.06; do
+    js axes \$v \$v \$v \$v \$v 0 0 0
+done
+js axes 0.92 -0.86 -0.86 0.92 0.5 0 0 0
+sleep 0.3
+shot "step 2: every stick round its limits (the bars show what the device reports)"
+js axes 0.06 0.08 0.11 -0.07 0.04 0 0 0
+xdotool mousemove 250 508 click 1
+sleep 0.5
+shot "Done: calibrated; axes 6 to 8 (switches left alone) kept as before"
+xdotool mousemove 397 508 click 1
+sleep 0.3
+xdotool mousemove 495 508 click 1
+sleep 0.3
+xdotool mousemove 665 246 click 1
+xdotool mousemove 901 246 click 1
+sleep 0.3
+for x in 700 720 734; do xdotool mousemove \$x 602; done
+xdotool mousedown 1
+for x in 700 720 734; do xdotool mousemove \$x 602; sleep 0.05; done
+xdotool mouseup 1
+js axes 0.06 0.08 0.11 -0.45 0.04 0 0 0
+sleep 0.5
+shot "Mode 2, channel 2 (elevator) reversed, expo 0.3: the elevator pulled halfway on the curve"
+js axes 0.06 0.08 0.11 -0.07 0.04 0 0 0
+xdotool mousemove 1060 72 click 1
+sleep 2
+shot "Closed: flying on the transmitter, hands off"
+# Into the turn: a third of aileron for a second, then nearly centred and a little back stick.
+js axes 0.06 0.08 0.40 -0.07 0.04 0 0 0
+sleep 1
+js axes 0.06 0.08 0.15 -0.30 0.04 0 0 0
+sleep 2
+shot "the right stick right, then back a little: a turn to the right"
+sleep 3
+shot "still turning, 6 s"
+js axes 0.06 0.08 -0.20 -0.07 0.04 0 0 0
+sleep 1
+js axes 0.06 0.08 0.11 -0.07 0.04 0 0 0
+sleep 2
+shot "rolled out: the turn stops"
+js unplug
+sleep 1
+shot "transmitter unplugged: the phone controls are back"
+js plug
+js axes 0.06 0.08 -0.3 -0.07 0.04 0 0 0
+sleep 1
+js axes 0.06 0.08 0.11 -0.07 0.04 0 0 0
+sleep 1
+shot "plugged in again: its calibration and mapping come back, a bank to the left"
+xdotool mousemove 74 138 click 1
+sleep 0.5
+xdotool mousemove 712 381 click 1
+sleep 0.8
+shot "the Controls screen again: channel 2 still reversed"
 xdotool key Escape
 wait \$pid
 exit 0
@@ -168,14 +308,14 @@ exit 0
 fi
 if [ "$part" = winch ]; then
 sleep 0.5
-shot "thrown off on the end of the line"
-xdotool keydown e
-for t in 3 6 9 12; do sleep 3; shot "E held \$t s: on the line"; done
-xdotool keyup e
+shot "waiting on the grass at the end of the line"
+sleep 5
+step "5 s later, E held 2 s: full power, the slack taken up" 2 e
+for t in 3 6 9 12; do sleep 3; shot "power on \$t s: on the line"; done
 sleep 1
 shot "the pilot's view from beside the launch (the scene starts in it), zoomed in on the climb"
 sleep 4
-shot "E let go 5 s ago: over the top"
+shot "near the top"
 xdotool key t
 sleep 1
 shot "T: the line lets go (if the hook has not already)"

@@ -114,11 +114,13 @@ int main(int argc, char** argv) {
     auto* screenshot =
         app.add_option("--screenshot", w.screenshot,
                        "render offscreen, write the last frame to this PNG and exit");
+    // A test hook for scripts/try-joystick.sh: a virtual joystick driven from a file.
+    auto* virtualJoystick = app.add_option("--virtual-joystick", w.virtualJoystick)->group("");
     try {
         app.parse(argc, argv);
-        std::string misplaced =
-            headless ? FirstGiven({width, height, fullscreen, frameLimit, stats, screenshot})
-                     : FirstGiven({input, telemetry, watch, dump, audioOut});
+        std::string misplaced = headless ? FirstGiven({width, height, fullscreen, frameLimit, stats,
+                                                       screenshot, virtualJoystick})
+                                         : FirstGiven({input, telemetry, watch, dump, audioOut});
         if (!misplaced.empty())
             throw CLI::ValidationError(misplaced, headless
                                                       ? "is for the window driver: drop --headless"

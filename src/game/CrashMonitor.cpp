@@ -6,6 +6,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/devices/Input.h"
+#include "platform/physics/FixedJoint.h"
+#include "platform/physics/HingeJoint.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Reflection.h"
@@ -25,6 +27,14 @@ namespace {
 constexpr float kFlyingAgainSpeed = 3.0f;  // m/s
 // A contact within this long counts as touching the ground (contacts come and go on bumps).
 constexpr float kTouchingSeconds = 0.5f;
+
+// The joints' frames are poses without scale.
+Vec3 ToWorld(const SceneNode& n, Vec3 local) {
+    return n.position() + n.rotation() * local;
+}
+Vec3 ToLocal(const SceneNode& n, Vec3 world) {
+    return Quat::Inverse(n.rotation()) * (world - n.position());
+}
 
 std::string Fixed1(float v) {
     char buf[32];
@@ -57,7 +67,20 @@ void CrashMonitor::Gather() {
         stack.pop_back();
         if (!n->activeInHierarchy()) continue;
         if (RigidBody* rb = n->GetComponent<RigidBody>(); rb && rb->enabled()) {
-            parts_.push_back({rb, target->InverseTransformPoint(n->position())});
+            // A weld holds the part's place on its body; a hinge only its pivot, so a part
+            // that swings by design (a hang glider's pilot, a control surface) is not torn by
+            // swinging. Springs hold no place.
+            SceneNode* frame = target;
+            Vec3 point;
+            if (const FixedJoint* weld = n->GetComponent<FixedJoint>();
+                weld && weld->connectedBody) {
+                frame = &weld->connectedBody->node();
+            } else if (const HingeJoint* hinge = n->GetComponent<HingeJoint>();
+                       hinge && hinge->connectedBody) {
+                frame = &hinge->connectedBody->node();
+                point = hinge->anchor;
+            }
+            parts_.push_back({rb, frame, point, ToLocal(*frame, ToWorld(*n, point))});
             totalMass_ += rb->mass();
         }
         for (SceneNode* c : n->children()) stack.push_back(c);
@@ -82,8 +105,9 @@ void CrashMonitor::onPhysicsStep() {
         speed += rb->velocity().Length() * rb->mass();
         momentum += rb->velocity() * rb->mass();
         mass += rb->mass();
-        if (torn.empty() && Vec3::Distance(target->InverseTransformPoint(rb->node().position()),
-                                           p.offset) > tearDistance)
+        const SceneNode* frame = p.frame.get();
+        if (torn.empty() && (!frame || Vec3::Distance(ToWorld(rb->node(), p.point),
+                                                      ToWorld(*frame, p.held)) > tearDistance))
             torn = "the " + rb->node().name();
     }
     speed = mass > 0.0f ? speed / mass : 0.0f;
@@ -113,6 +137,10 @@ void CrashMonitor::onPhysicsStep() {
     if (state_ == FlightState::Flying) {
         restTime_ = touching && speed < restSpeed && airborne_ ? restTime_ + dt : 0.0f;
         if (restTime_ >= restSeconds) {
+            if (std::string lies = RestingAttitude(); !lies.empty()) {
+                Crash("came to rest " + lies);
+                return;
+            }
             state_ = FlightState::Landed;
             scene().Announce("landed (" + target->Path() + ")");
             Show("Landed. " + restartKey + " flies again");
@@ -139,6 +167,16 @@ void CrashMonitor::Crash(std::string cause) {
     const SceneNode* target = target_.get();
     scene().Announce("crash: " + cause_ + " (" + (target ? target->Path() : std::string("?")) +
                      ")");
+}
+
+std::string CrashMonitor::RestingAttitude() const {
+    const SceneNode* target = target_.get();
+    if (!target || target->up().y >= std::cos(restTilt * 0.01745329f)) return "";
+    if (target->up().y < 0.0f) return "on its back";
+    const Vec3 nose = target->forward();
+    if (std::fabs(nose.y) > std::fabs(target->right().y))
+        return nose.y < 0.0f ? "on its nose" : "on its tail";
+    return "on its side";
 }
 
 void CrashMonitor::onFrame() {
@@ -180,6 +218,7 @@ void CrashMonitor::Reflect(Reflection<CrashMonitor>& r) {
     ALOFT_FIELD(r, restartDelay);
     ALOFT_FIELD(r, restSpeed);
     ALOFT_FIELD(r, restSeconds);
+    ALOFT_FIELD(r, restTilt).Range(0.0, 180.0);
     ALOFT_FIELD(r, restartKey);
     ALOFT_FIELD(r, message);
     ALOFT_OPERATION(r, RestartFlight);

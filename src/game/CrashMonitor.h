@@ -22,11 +22,13 @@ class Text;
 // The aircraft is every body under the root of the object tagged `targetTag`. A crash is a
 // hard ground contact (the static colliders' contacts take more than `crashSpeed` from the
 // aircraft in one step, and its velocity changes by as much) or the airframe torn apart (a part
-// more than `tearDistance` from where it sat on the tagged body at the start). The wreck is then
-// held where it hit (its bodies turn kinematic) until the restart. An aircraft that comes to rest
-// on the ground has landed. Both are shown in `message` and announced to the run's record; after a
-// crash the flight restarts by itself `restartDelay` seconds later, and `restartKey` restarts at
-// any time.
+// more than `tearDistance` from where its joint holds it: a welded part from its place on the
+// body it is welded to, a hinged one, which may swing, from its pivot; a part without a joint
+// from its place on the tagged body). The wreck is then held where it hit (its bodies turn
+// kinematic) until the restart. An aircraft that comes to rest on the ground has landed, unless
+// it lies on its back or side (the tagged body's up more than `restTilt` from the vertical): that
+// is a crash. Both are shown in `message` and announced to the run's record; after a crash the
+// flight restarts by itself `restartDelay` seconds later, and `restartKey` restarts at any time.
 class CrashMonitor : public Component {
 public:
     enum class FlightState : int { Flying = 0, Landed = 1, Crashed = 2 };
@@ -37,6 +39,7 @@ public:
     float restartDelay = 4.0f;   // seconds from a crash to the restart; 0 or less: only the key
     float restSpeed = 0.5f;      // m/s under which an aircraft touching the ground is at rest
     float restSeconds = 2.0f;    // at rest this long on the ground: landed
+    float restTilt = 60.0f;      // degrees from upright beyond which coming to rest is a crash
     std::string restartKey = "Backspace";
     Handle<Text> message;  // the HUD line that tells what happened; none: nothing shown
 
@@ -54,12 +57,16 @@ public:
     static void Reflect(Reflection<CrashMonitor>& r);
 
 private:
+    // A part is torn when `point` on it leaves `held`, its place on `frame`.
     struct Part {
         Handle<RigidBody> body;
-        Vec3 offset;  // position in the tagged body's frame at the start
+        Handle<SceneNode> frame;  // what holds it: the connected body, else the tagged body
+        Vec3 point;               // in the part's frame: its pivot, or its origin
+        Vec3 held;                // in frame's frame, at the start
     };
     void Gather();
     void Crash(std::string cause);
+    std::string RestingAttitude() const;  // "" upright, else how it lies
     void Show(const std::string& text);
 
     Handle<SceneNode> target_;

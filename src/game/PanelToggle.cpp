@@ -26,7 +26,8 @@ bool PanelToggle::isOpen() const {
 }
 
 void PanelToggle::onFrame() {
-    if (!key.empty() && scene().input().GetKeyDown(key)) Toggle();
+    if (key.empty()) return;
+    for (int n = scene().input().GetKeyPresses(key); n > 0; --n) Toggle();
 }
 
 void PanelToggle::Set(bool open) {

@@ -86,13 +86,13 @@ void SettingsManager::SetThermals(bool b) {
     if (Wind* w = wind.get()) w->SetThermals(b);
 }
 
+// Only the keys missing: a file written by hand (a scene's wind) keeps what it holds.
 void SettingsManager::SetDefualtPrefs() {
     SettingsStore& s = scene().settings();
-    s.SetInt(prefKey_ShowThermals, 0);
-    s.SetInt(prefKey_Thermals, 0);
-    s.SetFloat(prefKey_WindSpd, 0.0f);
-    s.SetFloat(prefKey_WindDir, 0.0f);
-    s.SetInt(prefKey_ShowWind, 0);
+    for (const char* key : {prefKey_ShowThermals, prefKey_Thermals, prefKey_ShowWind})
+        if (!s.HasKey(key)) s.SetInt(key, 0);
+    for (const char* key : {prefKey_WindSpd, prefKey_WindDir})
+        if (!s.HasKey(key)) s.SetFloat(key, 0.0f);
 }
 
 float SettingsManager::Restore(Slider* slider, float f) {

@@ -38,6 +38,8 @@ ALOFT_SHARED_STATIC(InputManagerInstance, InputManager::Instance, "InputManager:
 float InputManager::ReadChannel(int channel) {
     InputManager* manager = Instance.get();
     if (!manager) return 0.0f;
+    // A joystick plugged in this frame flies this frame's steps.
+    manager->FollowJoystick();
     const float value = manager->GetChannel(channel);  // throws for a bad number first
     const size_t i = static_cast<size_t>(channel - 1);
     manager->lastRead_[i] = manager->scene().time().time;
@@ -105,6 +107,7 @@ void InputManager::onStart() {
     mobileInputs[2] = -1.0f;  // throttle idle until the slider moves
     InitChannels();
     InitUI();
+    FollowJoystick();
     // Telemetry's channel columns: what this manager hands an actuator.
     for (int n = 1; n <= numOfChannels; ++n)
         scene().telemetry().Add("ch" + std::to_string(n), *this,
@@ -112,6 +115,7 @@ void InputManager::onStart() {
 }
 
 void InputManager::onFrame() {
+    FollowJoystick();
     SetAccInputs();
     RudderSlider();
 }
@@ -146,6 +150,9 @@ void InputManager::InitUI() {
 }
 
 void InputManager::SetAccInputs() {
+    // Tells a tilt stand-in how far a full key or stick must tilt to give a full channel.
+    scene().input().SetTiltFullScale(mobileInputSensitivity > 0.0f ? 1.0f / mobileInputSensitivity
+                                                                   : 0.0f);
     const Vec3 g = scene().input().acceleration();
     mobileInputs[0] = (g.x - mobileInputOffset_X) * mobileInputSensitivity;
     mobileInputs[1] = (g.z - mobileInputOffset_Z) * mobileInputSensitivity;
@@ -160,6 +167,18 @@ void InputManager::RudderSlider() {
     if (v == 0.0f) return;
     // Raises the slider's notification, bound to RudderSliderInput, so channel 4 follows.
     slider->SetValue(v - v * scene().time().deltaTime * rudderSpring);
+}
+
+// Keyboard mode, or Controller mode set by other code, is left alone.
+void InputManager::FollowJoystick() {
+    const bool plugged = scene().input().joysticks().chosen() != nullptr;
+    if (plugged && controlType == ControlType::MobileInput) {
+        controlType = ControlType::Controller;
+        joystickMode_ = true;
+    } else if (!plugged && joystickMode_) {
+        if (controlType == ControlType::Controller) controlType = ControlType::MobileInput;
+        joystickMode_ = false;
+    }
 }
 
 void InputManager::Reflect(Reflection<InputManager>& r) {

@@ -23,6 +23,8 @@ struct SettingsKeys {
 // InputManager::Instance. Once started it always reads the phone controls: the tilt of the
 // device for channels 1 and 2, the on-screen throttle and rudder sliders for 3 and 4. It also
 // owns the stored tilt sensitivity and springs the released rudder slider back to 0.
+// While a joystick is chosen (Input::joysticks()) it reads Controller mode, whose axes that
+// joystick's mapping drives; when none is left it goes back to the phone controls.
 class InputManager : public Component {
 public:
     enum class ControlType : int { Controller = 0, Keyboard = 1, MobileInput = 2 };
@@ -78,9 +80,11 @@ private:
     void InitUI();
     void SetAccInputs();
     void RudderSlider();
+    void FollowJoystick();
 
     std::array<double, numOfChannels> lastRead_{};  // game time of the last ReadChannel
     std::array<bool, numOfChannels> everRead_{};
+    bool joystickMode_ = false;  // Controller mode is the joystick's doing, not the scene's
 };
 
 }  // namespace aloft

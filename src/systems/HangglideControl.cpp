@@ -34,19 +34,22 @@ void HangglideControl::onStart() {
     lpPitch.Initialize(kFilterHold, 0.0f);
     if (reverse_Pitch) gain_Pitch = -gain_Pitch;
     if (reverse_Roll) gain_Roll = -gain_Roll;
-    if (inputKey_Pitch.empty())
-        pitchChannel_ = ParseChannel(channel_Pitch, "channel_Pitch", node());
-    if (inputKey_Roll.empty()) rollChannel_ = ParseChannel(channel_Roll, "channel_Roll", node());
+    pitchChannel_ = ParseChannel(channel_Pitch, "channel_Pitch", node());
+    rollChannel_ = ParseChannel(channel_Roll, "channel_Roll", node());
 }
 
-float HangglideControl::ReadInput(const std::string& axis, int channel) const {
-    if (!axis.empty()) return scene().input().GetAxis(axis);
-    return channel > 0 ? InputManager::ReadChannel(channel) : 0.0f;
+float HangglideControl::ReadInput(const std::string& axis, int channel, float joystickSign) const {
+    if (!axis.empty() && !scene().input().joysticks().chosen())
+        return scene().input().GetAxis(axis);
+    const float v = channel > 0 ? InputManager::ReadChannel(channel) : 0.0f;
+    return axis.empty() ? v : joystickSign * v;
 }
 
 void HangglideControl::onFrame() {
-    const float p = ReadInput(inputKey_Pitch, pitchChannel_);
-    const float r = ReadInput(inputKey_Roll, rollChannel_);
+    // A pitch axis reads + for a stick pushed away (the bar pushed out), an elevator channel +
+    // for one pulled back.
+    const float p = ReadInput(inputKey_Pitch, pitchChannel_, -1.0f);
+    const float r = ReadInput(inputKey_Roll, rollChannel_, 1.0f);
     push_ = Vec3(lpRoll.Filter(r * gain_Roll), 0.0f, lpPitch.Filter(p * gain_Pitch));
     if (logPush) Log::Info(Str() << "(" << push_.x << ", " << push_.y << ", " << push_.z << ")");
 }

@@ -22,8 +22,10 @@ class Reflection;
 //
 // Inputs: the named input axes inputKey_Pitch and inputKey_Roll; an axis left empty reads the
 // channel named by channel_Pitch or channel_Roll through the InputManager instead (the phone's
-// tilt). A channel text that is not 1..6 warns once at start and reads 0. Without a pilot or an
-// A-frame nothing is pushed.
+// tilt). While a joystick flies the pilot (a transmitter, Input::joysticks()) the channels are
+// read instead of the axes too, pitch turned round so that the stick pushed away pushes the bar
+// out as the axis's + does. A channel text that is not 1..6 warns once at start and reads 0.
+// Without a pilot or an A-frame nothing is pushed.
 class HangglideControl : public Component {
 public:
     LowPassFilter lpPitch;
@@ -52,7 +54,7 @@ public:
     static void Reflect(Reflection<HangglideControl>& r);
 
 private:
-    float ReadInput(const std::string& axis, int channel) const;
+    float ReadInput(const std::string& axis, int channel, float joystickSign) const;
 
     int pitchChannel_ = 0;  // 0: none
     int rollChannel_ = 0;

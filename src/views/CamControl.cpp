@@ -253,10 +253,13 @@ void CamControl::WatchAI() {
 
 void CamControl::onFrame() {
     if (!keyCode_WatchAI.empty() && scene().input().GetKeyDown(keyCode_WatchAI)) WatchAI();
-    if (keyCode_ChangeCam.empty() || !scene().input().GetKeyDown(keyCode_ChangeCam)) return;
-    // In a first-person swipe the free-look key has the say when both are the same key.
-    if (cam_ == 2 && SwipeArea::swiping && keyCode_ChangeCam == keyCode_TglFreeLook) return;
-    ChangeCam();
+    if (keyCode_ChangeCam.empty()) return;
+    // Every press: two quick ones can fall in one frame.
+    for (int n = scene().input().GetKeyPresses(keyCode_ChangeCam); n > 0; --n) {
+        // In a first-person swipe the free-look key has the say when both are the same key.
+        if (cam_ == 2 && SwipeArea::swiping && keyCode_ChangeCam == keyCode_TglFreeLook) return;
+        ChangeCam();
+    }
 }
 
 void CamControl::FollowCam() {

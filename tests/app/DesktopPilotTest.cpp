@@ -9,6 +9,7 @@
 
 #include "input/InputManager.h"
 #include "platform/devices/InputBindings.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
 #include "platform/sdl/SdlInput.h"
 #include "tests/support/Angles.h"
@@ -19,8 +20,8 @@ namespace {
 
 using test::Wrap180;
 
-// A held arrow key: the stand-in's full tilt, read at the default sensitivity of 1.5.
-const float kFullKey = std::sin(SdlInput::kAxisTiltDegrees * 3.14159265f / 180.0f) * 1.5f;
+// A held arrow key: full deflection of its channel.
+const float kFullKey = 1.0f;
 
 class DesktopPilotTest : public ::testing::Test {
 protected:
@@ -93,6 +94,61 @@ TEST_F(DesktopPilotTest, UpArrowPushesTheNoseDownAndDownArrowPullsItUp) {
         Key(c.key, false);
         f.Frames(180);
     }
+}
+
+// A held arrow ramps its channel to full deflection within about 0.3 s at any sensitivity (the
+// stand-in tilts as far as that needs: 41.8 degrees at 1.5, 19.5 at 3), and letting go brings
+// it back to level as fast.
+TEST_F(DesktopPilotTest, AHeldArrowRampsToFullDeflectionAndLettingGoLevels) {
+    if (backend.hasAccelerometer()) GTEST_SKIP() << "this machine has a real accelerometer";
+    const struct {
+        const char* name;
+        SDL_Scancode key;
+        int channel;
+        float sign;
+        float sensitivity;  // slider 0..1 of the 0..3 range
+        float tiltDegrees;  // of the stand-in at full deflection
+    } cases[] = {
+        {"Right", SDL_SCANCODE_RIGHT, 1, 1.0f, 0.5f, 41.81f},
+        {"Left", SDL_SCANCODE_LEFT, 1, -1.0f, 0.5f, 41.81f},
+        {"Up", SDL_SCANCODE_UP, 2, -1.0f, 0.5f, 41.81f},
+        {"Down", SDL_SCANCODE_DOWN, 2, 1.0f, 0.5f, 41.81f},
+        {"Right at full sensitivity", SDL_SCANCODE_RIGHT, 1, 1.0f, 1.0f, 19.47f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputManager::Instance->SetTiltSens(c.sensitivity);
+        f.Frames(2);
+        Key(c.key, true);
+        f.Frames(6);  // 0.1 s: on the way
+        EXPECT_GT(Channel(c.channel) * c.sign, 0.2f);
+        EXPECT_LT(Channel(c.channel) * c.sign, 0.8f);
+        f.Frames(12);  // 0.3 s
+        EXPECT_NEAR(Channel(c.channel), c.sign, 1e-3f);
+        const float tilt = c.channel == 1 ? backend.tiltRollDegrees() : backend.tiltPitchDegrees();
+        EXPECT_EQ(tilt, 0.0f) << "the keys leave the dragged tilt alone";
+        const Vec3 g = f.input.acceleration();
+        EXPECT_NEAR(std::asin(std::fabs(c.channel == 1 ? g.x : g.z)) * 57.2958f, c.tiltDegrees,
+                    0.05f);
+        Key(c.key, false);
+        f.Frames(18);
+        EXPECT_NEAR(Channel(c.channel), 0.0f, 1e-6f) << "level again";
+        f.Frames(30);
+    }
+}
+
+// Up held for 3 s is full down elevator: the sailplane dives.
+TEST_F(DesktopPilotTest, UpHeldForThreeSecondsDivesTheSailplane) {
+    if (backend.hasAccelerometer()) GTEST_SKIP() << "this machine has a real accelerometer";
+    const RigidBody& body = *fuselage->GetComponent<RigidBody>();
+    const float speedBefore = body.velocity().Length();
+    Key(SDL_SCANCODE_UP, true);
+    f.Frames(180);
+    const float pitch = -Wrap180(fuselage->eulerAngles().x);  // nose up positive
+    EXPECT_LT(pitch, -30.0f);
+    EXPECT_LT(body.velocity().y, -8.0f);
+    EXPECT_GT(body.velocity().Length(), speedBefore + 5.0f);
+    Key(SDL_SCANCODE_UP, false);
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ struct HillLaunch : test::SceneFixture {
     HillLaunch() {
         engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/hangglider.json");
         s = &scene();
-        wing = s->FindPath("HangGlider/Wing");
-        pilot = s->FindPath("HangGlider/Pilot");
+        wing = s->FindPath("Hang glider/Wing");
+        pilot = s->FindPath("Hang glider/Pilot");
         wingBody = wing ? wing->GetComponent<RigidBody>() : nullptr;
         Hold(0.0f, 0.0f);
     }
@@ -104,7 +104,7 @@ TEST(HangGliderFlightTest, PilotSwingDiesAwayWithinSeconds) {
     HillLaunch h;
     h.Frames(FramesFor(10.0f), kDt);
     RigidBody* pilot = h.pilot->GetComponent<RigidBody>();
-    const HingeJoint* fore = h.s->FindPath("HangGlider/Harness")->GetComponent<HingeJoint>();
+    const HingeJoint* fore = h.s->FindPath("Hang glider/Harness")->GetComponent<HingeJoint>();
     const HingeJoint* side = h.pilot->GetComponent<HingeJoint>();
     pilot->SetVelocity(pilot->velocity() + h.wing->TransformDirection({1.5f, 0.0f, -1.0f}));
     auto swing = [&](float seconds) {

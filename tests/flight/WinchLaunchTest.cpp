@@ -11,6 +11,7 @@
 #include "platform/scene/Scene.h"
 #include "systems/Rope.h"
 #include "systems/TowRelease.h"
+#include "systems/Winch.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
@@ -75,6 +76,47 @@ TEST(WinchLaunchTest, ClimbsOnTheLineThenGlidesAway) {
     EXPECT_GT(speed, 8.0f);
     EXPECT_LT(speed, 12.0f);
     EXPECT_GT(end.y, 60.0f);
+}
+
+// The pilot may start the winch at any time while the sailplane sits on the grass at the launch
+// (it touches down about a second after the throw and rolls 29 m towards the winch, over its
+// own line): the launch takes it up all the same, hands off, and the winch never pulls it past a
+// safe towing speed. It was a position-controlled drum: started late the slack line's loop
+// pulled the hook open from behind (E at 5 or 10 s: nothing), started early the line's length ran
+// ahead of the sailplane and the stretch yanked it to 51 m/s (E at 3 s).
+TEST(WinchLaunchTest, LaunchesWheneverThePilotStartsItAndNeverOverspeeds) {
+    const std::string root = ALOFT_SOURCE_DIR;
+    constexpr float kDt = 1.0f / 60.0f;
+    struct Case {
+        float start;  // s: E pressed and held
+        float pull;   // N: the winch's full pull; 0: as the scene has it
+    };
+    // The last: a winch set three times too strong, which its airspeed governor holds back.
+    const Case cases[] = {{2, 0}, {3, 0}, {5, 0}, {10, 0}, {3, 60}};
+    for (const Case& c : cases) {
+        const float start = c.start;
+        SCOPED_TRACE("E from " + std::to_string(start) + " s, pull " + std::to_string(c.pull));
+        test::SceneFixture f;
+        f.input.SetBindings(InputBindings::FromFile(root + "/assets/input/bindings.json"));
+        f.engine.LoadScene(root + "/assets/scenes/winch.json");
+        Scene& s = f.scene();
+        if (c.pull > 0.0f) s.FindPath("Winch")->GetComponent<Winch>()->tension_Max = c.pull;
+        SceneNode* fuselage = s.FindPath("Sailplane/Fuselage");
+        const RigidBody* body = fuselage->GetComponent<RigidBody>();
+        const TowRelease* hook = s.FindPath("Line")->GetComponent<TowRelease>();
+        float top = 0.0f, fastest = 0.0f;
+        const int pressAt = static_cast<int>(std::lround(start / kDt));
+        for (int frame = 0; frame < pressAt + 40 * 60 && !hook->released; ++frame) {
+            if (frame == pressAt) f.input.KeyDown("E");
+            f.Frames(1, kDt);
+            top = std::max(top, fuselage->position().y);
+            fastest = std::max(fastest, body->velocity().Length());
+        }
+        EXPECT_TRUE(hook->released) << "let go at the top by itself";
+        EXPECT_GE(top, 100.0f) << "launch height, m";
+        EXPECT_LE(fastest, 20.0f) << "fastest on the line, m/s";
+        f.input.KeyUp("E");
+    }
 }
 
 }  // namespace

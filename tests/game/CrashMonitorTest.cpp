@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/FileRead.h"
 #include "platform/devices/InputBindings.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
@@ -24,9 +25,11 @@ const Vec3 kUpright{0.0f, -1.0f, 0.0f};
 const Vec3 kNoseDown{0.0f, -0.7f, -0.7f};  // the phone's top tipped 45 degrees away
 
 struct DefaultFlight : test::UiFixture {
-    DefaultFlight() {
+    // craft: the menu's stored choice (0 the sailplane, 1 the trainer, 2 the hang glider).
+    explicit DefaultFlight(int craft = 0) {
         input.SetBindings(
             InputBindings::FromFile(std::string(ALOFT_SOURCE_DIR) + "/assets/input/bindings.json"));
+        if (craft != 0) engine.settings().SetInt("PlayerCraft", craft);
         engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/default.json");
     }
     CrashMonitor& Monitor() { return Get<CrashMonitor>("Flight"); }
@@ -161,6 +164,93 @@ TEST(CrashMonitor, HandsOffForTenMinutesTheGliderLandsAndStaysDown) {
     EXPECT_EQ(f.engine.reloadCount(), 0);
     EXPECT_NE(f.Message().find("Landed"), std::string::npos);
     EXPECT_TRUE(f.Announced("landed"));
+}
+
+float Heading(const SceneNode& n) {
+    const Vec3 f = n.forward();
+    return std::atan2(f.x, f.z) * 57.29578f;
+}
+
+// The hang glider's pilot swings a metre on the hang strap as it shifts: its joints allow that,
+// so it is no torn airframe, whichever scene (and crash monitor) it is flown in. Chosen in the
+// default scene's menu, a lean of half a second turns it as it does in its own scene.
+TEST(CrashMonitor, TheHangGliderChosenInTheMenuTurnsBothWaysAtTheFirstLean) {
+    struct Case {
+        const char* key;
+        float turn;  // sign of the heading change
+    };
+    // Degrees turned 4.5 s after the key is let go; NaN after a crash.
+    auto lean = [](test::UiFixture& f, const char* key) {
+        CrashMonitor& monitor = *f.scene().FindComponents<CrashMonitor>().front();
+        const SceneNode& wing = *f.scene().FindWithTag("Aircraft_Player");
+        f.Frames(60);
+        const float before = Heading(wing);
+        f.Send([&](Input& in) { in.KeyDown(key); });
+        f.Frames(29);  // held 0.5 s
+        f.Send([&](Input& in) { in.KeyUp(key); });
+        for (int i = 0; i < 270; ++i) {
+            f.Frames(1);
+            if (monitor.state() == CrashMonitor::FlightState::Crashed) {
+                ADD_FAILURE() << monitor.crashCause() << " at " << f.engine.time().time << " s";
+                return std::nanf("");
+            }
+        }
+        return Heading(wing) - before;
+    };
+    for (const Case c : {Case{"Right", 1.0f}, Case{"Left", -1.0f}}) {
+        SCOPED_TRACE(c.key);
+        DefaultFlight chosen(2);
+        ASSERT_EQ(chosen.Aircraft().Path(), "Aircraft/Hang glider/Wing");
+        const float turned = lean(chosen, c.key);
+        EXPECT_GT(turned * c.turn, 3.0f) << "turned " << turned << " degrees";
+        EXPECT_EQ(chosen.Message(), "");
+
+        test::UiFixture own;
+        own.input.SetBindings(
+            InputBindings::FromFile(std::string(ALOFT_SOURCE_DIR) + "/assets/input/bindings.json"));
+        own.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/hangglider.json");
+        EXPECT_NEAR(turned, lean(own, c.key), 1.0f) << "as in its own scene";
+    }
+}
+
+// Brought to rest on its back or its side, an aircraft has crashed, whatever the speed it came
+// down at; on its wheels it has landed. The trainer dropped a metre onto the runway (set on
+// its side it falls back onto its wheels).
+TEST(CrashMonitor, ComingToRestOnItsBackOrSideIsACrash) {
+    struct Case {
+        const char* how;
+        float roll;  // degrees about the nose
+        bool crashed;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"on its wheels", 0.0f, false, ""},
+        {"on its back", 180.0f, true, "came to rest on its back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        // The airfield as authored but for the trainer's pose.
+        const std::string file = std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/airfield.json";
+        std::string text = ReadRegularFile(file, 1 << 20);
+        const std::string authored = R"("position": [0, 0.197, -132] })";
+        const size_t at = text.find(authored);
+        ASSERT_NE(at, std::string::npos) << "the trainer's place in " << file;
+        text.replace(
+            at, authored.size(),
+            R"("position": [0, 1.2, -132], "rotation": [0, 0, )" + std::to_string(c.roll) + "] }");
+        test::UiFixture f;
+        f.LoadText(text, file);
+        f.Start();
+        CrashMonitor& monitor = *f.scene().FindComponents<CrashMonitor>().front();
+        for (int i = 0; i < 8 * 60 && monitor.state() == CrashMonitor::FlightState::Flying; ++i)
+            f.Frames(1);
+        if (c.crashed) {
+            EXPECT_EQ(monitor.state(), CrashMonitor::FlightState::Crashed);
+            EXPECT_EQ(monitor.crashCause(), c.cause);
+        } else {
+            EXPECT_EQ(monitor.state(), CrashMonitor::FlightState::Landed) << monitor.crashCause();
+        }
+    }
 }
 
 TEST(CrashMonitor, EverythingDrawnAsGroundIsSolid) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -125,6 +126,38 @@ TEST(SettingsManagerTest, OnlyAMissingShowThermalsKeyMeansAFirstRun) {
     EXPECT_FALSE(store.HasKey("WindSpd")) << "nothing written as defaults";
     EXPECT_EQ(run.wind().windSpd, 0.0f);
     EXPECT_EQ(run.Get<Text>("UI/DirText").text, "90\u00b0");
+}
+
+// A hand-written file (a scene's wind settings) that lacks the switches: every stored key is
+// used, and only the missing ones are written, with their defaults.
+TEST(SettingsManagerTest, AFileWithTheWindButNotEveryKeyKeepsItsWind) {
+    struct Case {
+        const char* what;
+        float speed, from;  // stored; a negative speed: not stored
+        int thermals;       // stored Thermals; -1: not stored
+    };
+    const Case cases[] = {
+        {"speed and direction", 10.0f, 270.0f, -1},
+        {"speed alone", 12.0f, -1.0f, -1},
+        {"the thermals switch alone", -1.0f, -1.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsStore store = SettingsStore::InMemory();
+        if (c.speed >= 0.0f) store.SetFloat("WindSpd", c.speed);
+        if (c.from >= 0.0f) store.SetFloat("WindDir", c.from);
+        if (c.thermals >= 0) store.SetInt("Thermals", c.thermals);
+        GameRun run(store);
+        const float speed = std::max(c.speed, 0.0f), from = std::max(c.from, 0.0f);
+        EXPECT_NEAR(run.wind().windSpd, speed / 1.94f, 1e-5f);
+        EXPECT_EQ(run.Get<Slider>("UI/Dir").value(), from);
+        EXPECT_EQ(run.wind().thermals, c.thermals == 1);
+        EXPECT_EQ(store.GetFloat("WindSpd"), speed);
+        EXPECT_EQ(store.GetFloat("WindDir"), from);
+        for (const char* key : kKeys) EXPECT_TRUE(store.HasKey(key)) << key << " written";
+        EXPECT_EQ(store.GetInt("ShowThermals"), 0);
+        EXPECT_EQ(store.GetInt("ShowWind"), 0);
+    }
 }
 
 TEST(SettingsManagerTest, MovedControlsShowStoreAndPassOnTheirValues) {

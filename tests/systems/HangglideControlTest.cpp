@@ -132,5 +132,24 @@ TEST(HangglideControlTest, EmptyAxisNamesReadTheChannels) {
     EXPECT_TRUE(r.input->ChannelInUse(5));
 }
 
+// A transmitter flies it through the channels: the right stick pushed away (elevator -) pushes
+// the bar out as the pitch axis's + does, the stick right shifts the pilot right.
+TEST(HangglideControlTest, AJoystickFliesItThroughTheChannels) {
+    HangRig r;
+    r.control->gain_Roll = 100.0f;
+    r.control->gain_Pitch = 100.0f;
+    r.Start();
+    r.Axis("HangPitch", 0.9f);  // ignored while the joystick flies
+    Joysticks& sticks = r.s.input().joysticks();
+    sticks.Add(1, "tx", "Transmitter", 8);
+    sticks.SetAxis(1, 3, -0.5f);  // mode 2: the right stick's y, pushed away
+    sticks.SetAxis(1, 2, 0.25f);  // and right
+    r.Frames(1, kStep);
+    test::ExpectNear(Vec3{2.5f, 0.0f, 5.0f}, r.control->push(), 1e-4f);
+    sticks.Remove(1);  // unplugged: the axes again
+    r.Frames(1, kStep);
+    test::ExpectNear(Vec3{2.25f, 0.0f, 13.5f}, r.control->push(), 1e-4f);
+}
+
 }  // namespace
 }  // namespace aloft

@@ -67,6 +67,26 @@ TEST(TowReleaseTest, LetsGoOnTheKeyOrWhenTheLinePullsFromBehind) {
         EXPECT_TRUE(behind.hook->released);
         EXPECT_EQ(1u, behind.Seg0Joints());
     }
+    {
+        // On the ground the line pulls from behind without letting go; climbed high enough it
+        // does (lifted straight up, the line hangs below it: 90 degrees off the nose).
+        HookRig behind(false);
+        behind.hook->backReleaseHeight = 10.0f;
+        behind.hook->backReleaseAngle = 80.0f;
+        behind.Start();
+        behind.Frames(3);
+        EXPECT_FALSE(behind.hook->released) << "not yet climbed";
+        auto climbTo = [&](float height) {
+            while (behind.aircraft.position().y < height) {
+                behind.aircraft.SetPosition(behind.aircraft.position() + Vec3{0, 0.1f, 0});
+                behind.Frames(1);
+            }
+        };
+        climbTo(9.5f);
+        EXPECT_FALSE(behind.hook->released) << "9.5 m up";
+        climbTo(10.5f);
+        EXPECT_TRUE(behind.hook->released) << "10.5 m up";
+    }
 }
 
 }  // namespace

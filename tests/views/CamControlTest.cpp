@@ -275,9 +275,15 @@ TEST(CamControl, StartsInTheStoredViewAndSpaceCyclesIt) {
     f.Frames(1);
     EXPECT_EQ(f.rig->cam(), 3) << "one view per press";
     f.Send([](Input& in) { in.KeyUp("Space"); });
+    // Two quick presses within one frame: two views on.
+    f.Send([](Input& in) {
+        in.KeyDown("Space");
+        in.KeyUp("Space");
+        in.KeyDown("Space");
+        in.KeyUp("Space");
+    });
+    EXPECT_EQ(f.rig->cam(), 1) << "every press counts";
     // During a first-person swipe Space restarts the free look instead.
-    f.rig->ChangeCam();
-    f.rig->ChangeCam();
     f.rig->ChangeCam();
     ASSERT_EQ(f.rig->cam(), 2);
     SwipeArea::swiping = true;

@@ -130,6 +130,12 @@ float ApplyDeadZone(float v, float deadZone) {
     return std::copysign((magnitude - deadZone) / (1.0f - deadZone), v);
 }
 
+bool IsChannelAxis(std::string_view name) {
+    for (int n = 1; n <= JoystickProfile::kChannels; ++n)
+        if (name == Joysticks::ChannelAxisName(n)) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string Input::CanonicalKeyName(std::string_view name) {
@@ -156,7 +162,7 @@ float Input::GetAxis(const std::string& name) const {
 
 bool Input::HasAxis(const std::string& name) const {
     return InputBindings::IsPointerAxis(name) || bindings_.FindAxis(name) != nullptr ||
-           overrides_.count(name) > 0;
+           overrides_.count(name) > 0 || (IsChannelAxis(name) && joysticks_.chosen());
 }
 
 std::string Input::KeyForQuery(std::string_view key) const {
@@ -171,6 +177,10 @@ bool Input::GetKey(std::string_view key) const {
 }
 bool Input::GetKeyDown(std::string_view key) const {
     return keysDown_.count(KeyForQuery(key)) > 0;
+}
+int Input::GetKeyPresses(std::string_view key) const {
+    auto it = keysDown_.find(KeyForQuery(key));
+    return it == keysDown_.end() ? 0 : it->second;
 }
 bool Input::GetKeyUp(std::string_view key) const {
     return keysUp_.count(KeyForQuery(key)) > 0;
@@ -234,6 +244,21 @@ void Input::EndEvents(float deltaSeconds) {
         axisValues_.erase(name);
         return true;
     });
+    // The chosen joystick owns the channels: its mapping is the pilot's, a stick's binding is not.
+    // An unbound channel exists only while a joystick is chosen (or a timeline overrides it).
+    const Joysticks::Device* joystick = joysticks_.chosen();
+    for (int n = 1; n <= JoystickProfile::kChannels; ++n) {
+        float* bound = axisCache_.channels[static_cast<size_t>(n - 1)];
+        if (joystick) {
+            const float v = joystick->profile.ChannelValue(n, joystick->raw);
+            if (bound)
+                *bound = v;
+            else
+                axisValues_.insert_or_assign(Joysticks::ChannelAxisName(n), v);
+        } else if (!bound && overrides_.count(Joysticks::ChannelAxisName(n)) == 0) {
+            axisValues_.erase(Joysticks::ChannelAxisName(n));
+        }
+    }
     for (const auto& [name, value] : overrides_) {
         auto [it, added] = axisValues_.try_emplace(name, value);
         if (added)
@@ -259,6 +284,11 @@ void Input::BuildAxisSlots() {
         slots.push_back(std::move(slot));
     }
     axisCache_.slots = std::move(slots);
+    for (int n = 1; n <= JoystickProfile::kChannels; ++n) {
+        const std::string& name = Joysticks::ChannelAxisName(n);
+        const size_t i = static_cast<size_t>(n - 1);
+        axisCache_.channels[i] = bindings_.FindAxis(name) ? &axisValues_[name] : nullptr;
+    }
     axisCache_.pointerX = &axisValues_[InputBindings::kPointerAxisX];
     axisCache_.pointerY = &axisValues_[InputBindings::kPointerAxisY];
 }
@@ -269,7 +299,7 @@ void Input::KeyDown(std::string_view key) {
     std::string canonical = CanonicalKeyName(key);
     assert(!canonical.empty() && "KeyDown: unknown key name");
     if (canonical.empty()) return;
-    if (keysHeld_.insert(canonical).second) keysDown_.insert(std::move(canonical));
+    if (keysHeld_.insert(canonical).second) ++keysDown_[std::move(canonical)];
 }
 
 void Input::KeyUp(std::string_view key) {
@@ -349,6 +379,18 @@ void Input::PointerButton(bool down) {
     if (down == pointerHeld_) return;
     pointerHeld_ = down;
     (down ? pointerPressed_ : pointerReleased_) = true;
+}
+
+void Input::JoystickAdded(int id, const std::string& guid, const std::string& name, int axisCount) {
+    joysticks_.Add(id, guid, name, axisCount);
+}
+
+void Input::JoystickAxis(int id, int axis, float raw) {
+    joysticks_.SetAxis(id, axis, raw);
+}
+
+void Input::JoystickRemoved(int id) {
+    joysticks_.Remove(id);
 }
 
 void Input::SetAxisOverride(std::string_view axis, float value) {

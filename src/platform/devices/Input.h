@@ -10,6 +10,7 @@
 #include "platform/core/Vec2.h"
 #include "platform/core/Vec3.h"
 #include "platform/devices/InputBindings.h"
+#include "platform/devices/Joysticks.h"
 
 namespace aloft {
 
@@ -53,6 +54,9 @@ public:
     bool GetKey(std::string_view key) const;      // held
     bool GetKeyDown(std::string_view key) const;  // went down this frame
     bool GetKeyUp(std::string_view key) const;    // went up this frame
+    // How many times it went down this frame: two quick presses can fall in one frame, and a
+    // key that counts presses (a view change, a toggle) should see both.
+    int GetKeyPresses(std::string_view key) const;
 
     // In the order the fingers went down. Ended and cancelled touches stay listed for the frame
     // in which they ended.
@@ -102,6 +106,18 @@ public:
 
     void SetAcceleration(Vec3 g) { acceleration_ = g; }
 
+    // The reading (g along the device's x or z) at which the game's tilt channels reach full
+    // deflection: 1 / sensitivity, written by the game's pilot; 0 until then. The tilt stand-in
+    // (TiltStandIn) tilts that far at a full axis.
+    void SetTiltFullScale(float g) { tiltFullScale_ = g > 0.0f ? g : 0.0f; }
+    float tiltFullScale() const { return tiltFullScale_; }
+
+    // A plain joystick (not a game controller) plugged in, one of its axes (-1..1 as the device
+    // reports it) and the device gone: see joysticks().
+    void JoystickAdded(int id, const std::string& guid, const std::string& name, int axisCount);
+    void JoystickAxis(int id, int axis, float raw);
+    void JoystickRemoved(int id);
+
     // Forces an axis (a timeline's doing) until cleared; clamped to -1..1 except pointer axes.
     // Any name works, bound or not.
     void SetAxisOverride(std::string_view axis, float value);
@@ -109,6 +125,12 @@ public:
 
     void SetBindings(InputBindings bindings);
     const InputBindings& bindings() const { return bindings_; }
+
+    // The plain joysticks (a transmitter): the backend feeds their raw axes, the Controls screen
+    // their profiles. While one is chosen, "Channel_1".."Channel_6" read its mapped channels
+    // instead of their bindings (an override still wins), and exist even when unbound.
+    Joysticks& joysticks() { return joysticks_; }
+    const Joysticks& joysticks() const { return joysticks_; }
 
     // "a", "SPACE", "pageup" -> "A", "Space", "PageUp"; "" for a name that is not a key.
     static std::string CanonicalKeyName(std::string_view name);
@@ -120,9 +142,10 @@ private:
     std::string KeyForQuery(std::string_view key) const;
 
     InputBindings bindings_;
+    Joysticks joysticks_;
 
     std::set<std::string, std::less<>> keysHeld_;
-    std::set<std::string, std::less<>> keysDown_;
+    std::map<std::string, int, std::less<>> keysDown_;  // presses this frame
     std::set<std::string, std::less<>> keysUp_;
 
     std::array<float, InputBindings::kControllerAxisCount> controllerAxes_{};
@@ -137,6 +160,7 @@ private:
     bool pointerReleased_ = false;
 
     Vec3 acceleration_ = kRestingAcceleration;
+    float tiltFullScale_ = 0.0f;
 
     // Per bound axis, in the bindings' order: what EndEvents needs, resolved once by
     // SetBindings so that a frame does no name lookups.
@@ -152,6 +176,8 @@ private:
         std::vector<AxisSlot> slots;
         float* pointerX = nullptr;  // null until built
         float* pointerY = nullptr;
+        // The bound ones of "Channel_1".."Channel_6"; null for one not bound.
+        std::array<float*, JoystickProfile::kChannels> channels{};
         AxisCache() = default;
         AxisCache(AxisCache&&) = default;
         AxisCache& operator=(AxisCache&&) = default;
@@ -159,6 +185,7 @@ private:
         AxisCache& operator=(const AxisCache& other) {
             slots = other.slots;
             pointerX = pointerY = nullptr;
+            channels = {};
             return *this;
         }
     };

@@ -31,10 +31,15 @@ void Engine::AddServices(Scene& scene) {
     scene.AddService<UiEventSystem>();
 }
 
+// Joysticks keep their calibration and mapping in the run's settings.
 Engine::Engine(Input& input, SettingsStore& settings, uint64_t seed)
-    : input_(&input), settings_(&settings), seed_(seed) {}
+    : input_(&input), settings_(&settings), seed_(seed) {
+    input.joysticks().SetStore(&settings);
+}
 
-Engine::~Engine() = default;
+Engine::~Engine() {
+    input_->joysticks().SetStore(nullptr);
+}
 
 std::unique_ptr<Scene> Engine::BuildScene(const std::string& path) {
     auto scene = std::make_unique<Scene>(time_, *input_, *settings_,

@@ -6,6 +6,7 @@
 
 #include "platform/core/Angles.h"
 #include "platform/devices/Input.h"
+#include "platform/devices/TiltStandIn.h"
 
 namespace aloft {
 
@@ -77,9 +78,14 @@ const char* KeyNameFor(SDL_Scancode code) {
     return nullptr;
 }
 
-// SDL's -32768..32767 as -1..1; triggers 0..1. SDL's stick y grows downwards, ours upwards.
+// SDL's -32768..32767 as -1..1, as the device reports it.
+float RawAxis(int16_t raw) {
+    return raw >= 0 ? raw / 32767.0f : raw / 32768.0f;
+}
+
+// RawAxis, with triggers 0..1. SDL's stick y grows downwards, ours upwards.
 float NormaliseAxis(SDL_GameControllerAxis axis, int16_t raw) {
-    float v = raw >= 0 ? raw / 32767.0f : raw / 32768.0f;
+    float v = RawAxis(raw);
     switch (axis) {
         case SDL_CONTROLLER_AXIS_LEFTY:
         case SDL_CONTROLLER_AXIS_RIGHTY:
@@ -95,9 +101,7 @@ float NormaliseAxis(SDL_GameControllerAxis axis, int16_t raw) {
 }  // namespace
 
 Vec3 SdlInput::TiltAcceleration(float rollDegrees, float pitchDegrees) {
-    float r = rollDegrees * kRadPerDeg;
-    float p = pitchDegrees * kRadPerDeg;
-    return {std::sin(r), -std::cos(r) * std::cos(p), -std::cos(r) * std::sin(p)};
+    return TiltStandIn::Acceleration(rollDegrees, pitchDegrees);
 }
 
 SdlInput::SdlInput() {
@@ -108,6 +112,7 @@ SdlInput::SdlInput() {
 
 SdlInput::~SdlInput() {
     for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller.handle);
+    for (auto& [id, joystick] : joysticks_) SDL_JoystickClose(joystick);
     if (sensor_ != nullptr) SDL_SensorClose(sensor_);
 }
 
@@ -155,14 +160,7 @@ void SdlInput::Poll(Input& input, double /*timeSeconds*/) {
             input.SetAcceleration(Vec3{v[0], v[1], v[2]} * (-1.0f / SDL_STANDARD_GRAVITY));
     } else {
         // The axes as of the last frame: they are computed after the events are in.
-        auto axisTilt = [&input](const char* axis) {
-            return input.HasAxis(axis) ? input.GetAxis(axis) * kAxisTiltDegrees : 0.0f;
-        };
-        const float roll =
-            std::clamp(tiltRoll_ + axisTilt(kTiltRollAxis), -kMaxTiltDegrees, kMaxTiltDegrees);
-        const float pitch =
-            std::clamp(tiltPitch_ + axisTilt(kTiltPitchAxis), -kMaxTiltDegrees, kMaxTiltDegrees);
-        input.SetAcceleration(TiltAcceleration(roll, pitch));
+        input.SetAcceleration(TiltStandIn::Reading(input, tiltRoll_, tiltPitch_));
     }
 }
 
@@ -207,6 +205,17 @@ void SdlInput::HandleEvent(const SDL_Event& e, Input& input) {
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             RemoveController(e.cdevice.which, input);
+            break;
+        case SDL_JOYDEVICEADDED:
+            AddJoystick(e.jdevice.which, input);
+            break;
+        case SDL_JOYDEVICEREMOVED:
+            RemoveJoystick(e.jdevice.which, input);
+            break;
+        case SDL_JOYAXISMOTION:
+            // A game controller's own joystick events arrive too: its id is not in the map.
+            if (joysticks_.count(e.jaxis.which) > 0)
+                input.JoystickAxis(e.jaxis.which, e.jaxis.axis, RawAxis(e.jaxis.value));
             break;
         case SDL_CONTROLLERAXISMOTION: {
             if (controllers_.count(e.caxis.which) == 0) break;
@@ -365,6 +374,33 @@ void SdlInput::ControllerButton(SDL_JoystickID id, uint8_t button, bool down, In
         return c.second.buttonsHeld.count(name) > 0;
     });
     if (!heldElsewhere) input.ControllerButtonUp(name);
+}
+
+void SdlInput::AddJoystick(int deviceIndex, Input& input) {
+    // Game controllers arrive as SDL_CONTROLLERDEVICEADDED as well and are read as such.
+    if (SDL_IsGameController(deviceIndex)) return;
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (id < 0 || joysticks_.count(id) > 0) return;
+    SDL_Joystick* handle = SDL_JoystickOpen(deviceIndex);
+    if (handle == nullptr) return;
+    joysticks_[id] = handle;
+    char guid[64] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(handle), guid, sizeof guid);
+    const char* name = SDL_JoystickName(handle);
+    const int axes = std::max(SDL_JoystickNumAxes(handle), 0);
+    input.JoystickAdded(id, guid, name != nullptr ? name : "Joystick", axes);
+    // A stick held off centre as it is plugged in sends no motion until it moves.
+    for (int a = 0; a < axes; ++a) {
+        input.JoystickAxis(id, a, RawAxis(SDL_JoystickGetAxis(handle, a)));
+    }
+}
+
+void SdlInput::RemoveJoystick(SDL_JoystickID id, Input& input) {
+    auto it = joysticks_.find(id);
+    if (it == joysticks_.end()) return;
+    SDL_JoystickClose(it->second);
+    joysticks_.erase(it);
+    input.JoystickRemoved(id);
 }
 
 void SdlInput::ReleaseAllKeys(Input& input) {

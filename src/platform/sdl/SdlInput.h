@@ -11,6 +11,7 @@
 #include "platform/core/Vec2.h"
 #include "platform/core/Vec3.h"
 #include "platform/devices/InputBackend.h"
+#include "platform/devices/TiltStandIn.h"
 
 namespace aloft {
 
@@ -20,6 +21,9 @@ class Input;
 //
 // Needs SDL initialised with at least SDL_INIT_EVENTS; with SDL_INIT_GAMECONTROLLER it opens
 // controllers as they arrive, with SDL_INIT_SENSOR it reads the device accelerometer.
+// Every other joystick SDL can open (a transmitter, a flight stick) is opened through the raw
+// joystick API and fed to Input::joysticks(); a device that is a game controller is read as one
+// only, never also as a raw joystick.
 //
 // - Keys go by position (scancode, US layout names), so WASD stays WASD on any layout.
 // - Pointer and touches are in drawable pixels, origin bottom-left, y up: mouse positions are
@@ -31,15 +35,16 @@ class Input;
 //   "Mouse X"/"Mouse Y" read a swipe as they do a mouse movement.
 // - With no accelerometer, the tilt stand-in reports an attitude that the right mouse button
 //   drags (see TiltAcceleration); the middle button levels it again. The input axes "TiltRoll"
-//   and "TiltPitch" (keys, a controller stick) tilt it further, by kAxisTiltDegrees at full
-//   deflection, and let go of it when they return to 0.
+//   and "TiltPitch" (keys, a controller stick) tilt it further, at full deflection as far as the
+//   game's channels need for theirs (TiltStandIn), and let go of it when they return to 0.
 class SdlInput : public InputBackend {
 public:
     static constexpr float kTiltDegreesPerPoint = 0.25f;  // tilt per window point of mouse drag
-    static constexpr float kMaxTiltDegrees = 90.0f;       // roll and pitch are clamped to +-this
-    static constexpr float kAxisTiltDegrees = 15.0f;      // tilt of a fully deflected tilt axis
-    static constexpr const char* kTiltRollAxis = "TiltRoll";
-    static constexpr const char* kTiltPitchAxis = "TiltPitch";
+    static constexpr float kMaxTiltDegrees = TiltStandIn::kMaxTiltDegrees;
+    // A fully deflected tilt axis while the game has not said how far its channels need.
+    static constexpr float kAxisTiltDegrees = TiltStandIn::kDefaultAxisTiltDegrees;
+    static constexpr const char* kTiltRollAxis = TiltStandIn::kRollAxis;
+    static constexpr const char* kTiltPitchAxis = TiltStandIn::kPitchAxis;
 
     // What a phone held upright in front of the player reports when rolled right by rollDegrees
     // (right edge down) and pitched by pitchDegrees (top edge tipped away, as a stick is pushed),
@@ -68,6 +73,7 @@ public:
 
     bool hasAccelerometer() const { return sensor_ != nullptr; }
     int controllerCount() const { return static_cast<int>(controllers_.size()); }
+    int joystickCount() const { return static_cast<int>(joysticks_.size()); }
     float tiltRollDegrees() const { return tiltRoll_; }
     float tiltPitchDegrees() const { return tiltPitch_; }
     // Levels the dragged tilt, as the middle button does.
@@ -89,6 +95,8 @@ private:
     void AddController(int deviceIndex);
     void RemoveController(SDL_JoystickID id, Input& input);
     void ControllerButton(SDL_JoystickID id, uint8_t button, bool down, Input& input);
+    void AddJoystick(int deviceIndex, Input& input);
+    void RemoveJoystick(SDL_JoystickID id, Input& input);
     void ReleaseAllKeys(Input& input);
     void ReadViewSize();
 
@@ -104,6 +112,7 @@ private:
 
     std::set<std::string> keysHeld_;  // canonical names, released together when focus is lost
     std::map<SDL_JoystickID, Controller> controllers_;
+    std::map<SDL_JoystickID, SDL_Joystick*> joysticks_;  // plain joysticks only
     std::map<std::pair<int64_t, int64_t>, int> fingerIds_;
 
     SDL_Sensor* sensor_ = nullptr;

@@ -25,6 +25,7 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/sdl/OffscreenContext.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/VirtualJoystickFeed.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Canvas.h"
 
@@ -199,6 +200,9 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
     }
     SdlInput sdlInput;
     sdlInput.SetWindow(window.handle());
+    std::unique_ptr<VirtualJoystickFeed> virtualJoystick;
+    if (!o.virtualJoystick.empty())
+        virtualJoystick = std::make_unique<VirtualJoystickFeed>(o.virtualJoystick);
     std::unique_ptr<AudioBackend> audio = OpenALBackend::Create();
     AudioSystem::SetOutput(audio.get());
     struct OutputReset {
@@ -247,6 +251,7 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
         window.DrawableSize(drawableWidth, drawableHeight);
         Canvas::SetScreenSize(static_cast<float>(drawableWidth),
                               static_cast<float>(drawableHeight));
+        if (virtualJoystick) virtualJoystick->Poll();
         engine.Frame(frameSeconds);
         // The frame is still in the back buffer until the swap.
         if (sdlInput.TakeScreenshotRequest())

@@ -24,6 +24,9 @@ struct WindowedOptions {
     // sees. False draws as fast as it can.
     bool frameLimit = true;
     bool stats = false;  // at the end, one line: frames, frames a second, CPU time per frame
+    // A test hook: a virtual eight-axis joystick driven by the lines appended to this file
+    // (VirtualJoystickFeed). Empty: none.
+    std::string virtualJoystick;
 };
 
 // RunWindowed's answer when no window could be opened (no display, no OpenGL 3.3): nothing

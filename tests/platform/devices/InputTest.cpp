@@ -71,6 +71,24 @@ TEST(InputKeys, PressAndReleaseInOneFrameShowsBothEdges) {
     EXPECT_FALSE(input.GetKey("R"));
 }
 
+// Two presses 12 ms apart land in one frame of a 60 Hz display: both count.
+TEST(InputKeys, EveryPressInAFrameCounts) {
+    Input input;
+    Frame(input, [&] {
+        input.KeyDown("Space");
+        input.KeyUp("Space");
+        input.KeyDown("Space");
+        input.KeyUp("Space");
+        input.KeyDown("Space");  // still held at the frame's end
+    });
+    EXPECT_EQ(input.GetKeyPresses("Space"), 3);
+    EXPECT_TRUE(input.GetKeyDown("Space"));
+    EXPECT_TRUE(input.GetKey("Space"));
+    Frame(input, [&] { input.KeyDown("Space"); });  // key repeat
+    EXPECT_EQ(input.GetKeyPresses("Space"), 0);
+    EXPECT_EQ(input.GetKeyPresses("Tab"), 0);
+}
+
 TEST(InputKeys, ControllerButtonsActAsPadKeys) {
     Input input;
     Frame(input, [&] { input.ControllerButtonDown("start"); });
