@@ -527,7 +527,7 @@ tests['benchmark-frame-time'] = async ({ browser, base, report }) => {
     nativeMeanMs: nativeMs, nativeStats: native.stdout.toString().trim(), ratio: meanMs / nativeMs, cpus: os.cpus().length };
   fs.writeFileSync(path.join(results, 'benchmark.json'), JSON.stringify(result, null, 2) + '\n');
   report(`default scene at 1280x720, ${seconds} s: page ${meanMs.toFixed(1)} ms a frame (95th percentile ${p95.toFixed(1)}, ` +
-    `simulation and draw calls ${s.frameWorkMs.toFixed(1)} ms, 3D view at ${s.scale} of full size); desktop program (Mesa llvmpipe, no frame limit, 3D view ${(/(\d\.\d+) on average/.exec(native.stdout.toString()) || [0, "?"])[1]} on average) ${nativeMs.toFixed(1)} ms a frame; ` +
+    `simulation and draw calls ${s.frameWorkMs.toFixed(1)} ms, 3D view at ${s.scale} of full size); desktop program (Mesa llvmpipe, no frame limit, 3D view ${(/([\d.]+) on average/.exec(native.stdout.toString()) || [0, "?"])[1]} on average) ${nativeMs.toFixed(1)} ms a frame; ` +
     `ratio ${(meanMs / nativeMs).toFixed(2)}`);
 };
 

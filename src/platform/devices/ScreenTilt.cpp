@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "platform/core/Angles.h"
-
 namespace aloft::ScreenTilt {
 
 Vec3 FromDeviceMotion(Vec3 push, int screenAngleDegrees) {
@@ -21,12 +19,6 @@ Vec3 FromDeviceMotion(Vec3 push, int screenAngleDegrees) {
         default:
             return pull;
     }
-}
-
-Vec3 FromAttitude(float rollDegrees, float pitchDegrees) {
-    const float r = rollDegrees * kRadPerDeg;
-    const float p = pitchDegrees * kRadPerDeg;
-    return {std::sin(r), -std::cos(r) * std::cos(p), -std::cos(r) * std::sin(p)};
 }
 
 }  // namespace aloft::ScreenTilt

@@ -11,17 +11,14 @@ namespace ScreenTilt {
 
 constexpr float kStandardGravity = 9.80665f;  // m/s^2 per g
 
+// (A machine without the sensor reports TiltStandIn's phone instead.)
+//
 // `pushMetresPerSecond2`: what a browser's devicemotion event calls the acceleration including
 // gravity, along the device's own axes in its natural orientation (the push that holds the
 // device up: (0, +9.8, 0) for a phone standing upright). `screenAngleDegrees`: how far the
 // screen's content is turned from the device's natural orientation, counter-clockwise as the
 // player sees it (0, 90, 180, 270; other values are taken to the nearest quarter turn).
 Vec3 FromDeviceMotion(Vec3 pushMetresPerSecond2, int screenAngleDegrees);
-
-// What a phone held upright in front of the player reports when rolled right by rollDegrees
-// (right edge down) and pitched by pitchDegrees (top edge tipped away, as a stick is pushed):
-// (sin r, -cos r cos p, -cos r sin p); level (0, 0) is Input::kRestingAcceleration.
-Vec3 FromAttitude(float rollDegrees, float pitchDegrees);
 
 }  // namespace ScreenTilt
 

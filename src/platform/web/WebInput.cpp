@@ -12,6 +12,7 @@
 
 #include "platform/devices/Input.h"
 #include "platform/devices/ScreenTilt.h"
+#include "platform/devices/TiltStandIn.h"
 
 namespace aloft {
 
@@ -201,10 +202,10 @@ EM_BOOL WebInput::OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
         if (self->tiltDragging_ && !self->motionSeen_) {
             self->tiltRoll_ = std::clamp(
                 self->tiltRoll_ + static_cast<float>(e->movementX) * kTiltDegreesPerPixel,
-                -kMaxTiltDegrees, kMaxTiltDegrees);
+                -TiltStandIn::kMaxTiltDegrees, TiltStandIn::kMaxTiltDegrees);
             self->tiltPitch_ = std::clamp(
                 self->tiltPitch_ - static_cast<float>(e->movementY) * kTiltDegreesPerPixel,
-                -kMaxTiltDegrees, kMaxTiltDegrees);
+                -TiltStandIn::kMaxTiltDegrees, TiltStandIn::kMaxTiltDegrees);
         }
         return EM_FALSE;
     }
@@ -332,14 +333,7 @@ void WebInput::Poll(Input& input, double /*timeSeconds*/) {
         input.SetAcceleration(ScreenTilt::FromDeviceMotion(motionPush_, ScreenAngle()));
         return;
     }
-    auto axisTilt = [&input](const char* axis) {
-        return input.HasAxis(axis) ? input.GetAxis(axis) * kAxisTiltDegrees : 0.0f;
-    };
-    const float roll =
-        std::clamp(tiltRoll_ + axisTilt("TiltRoll"), -kMaxTiltDegrees, kMaxTiltDegrees);
-    const float pitch =
-        std::clamp(tiltPitch_ + axisTilt("TiltPitch"), -kMaxTiltDegrees, kMaxTiltDegrees);
-    input.SetAcceleration(ScreenTilt::FromAttitude(roll, pitch));
+    input.SetAcceleration(TiltStandIn::Reading(input, tiltRoll_, tiltPitch_));
 }
 
 }  // namespace aloft

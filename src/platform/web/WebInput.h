@@ -28,14 +28,12 @@ class Input;
 // - Keys by position (KeyboardEvent.code), named as on a US layout.
 // - Gamepads with the browser's standard mapping, by SDL's button and axis names.
 // - The motion sensor: gravity in the screen's frame as the phone is held (ScreenTilt). Until
-//   it reports, the right mouse button drags a stand-in tilt, the middle one levels it, and the
-//   "TiltRoll"/"TiltPitch" axes add to it, as on the desktop.
+//   it reports, the right mouse button drags the desktop's stand-in phone (TiltStandIn), the
+//   middle one levels it, and the "TiltRoll"/"TiltPitch" axes add to it.
 // - Losing the page (hidden, blurred) lets go of every key, finger and button.
 class WebInput : public InputBackend {
 public:
     static constexpr float kTiltDegreesPerPixel = 0.25f;  // stand-in tilt per CSS pixel dragged
-    static constexpr float kMaxTiltDegrees = 90.0f;
-    static constexpr float kAxisTiltDegrees = 15.0f;
 
     // `canvas`: the CSS selector of the page's canvas ("#canvas").
     explicit WebInput(const char* canvas);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/devices/Input.h"
+#include "platform/devices/TiltStandIn.h"
 
 namespace aloft {
 namespace {
@@ -56,15 +57,21 @@ INSTANTIATE_TEST_SUITE_P(Holds, ScreenTiltMotion, testing::ValuesIn(kMotionCases
                              return std::string(i.param.name);
                          });
 
-TEST(ScreenTilt, AttitudeStandInMatchesTheHeldPhone) {
-    const Vec3 level = ScreenTilt::FromAttitude(0, 0);
-    EXPECT_FLOAT_EQ(level.x, Input::kRestingAcceleration.x);
+// A real phone held in landscape at an attitude reads what the desktop's stand-in phone reports
+// for that attitude, so calibration and sensitivity behave alike on both.
+TEST(ScreenTilt, LandscapePhoneReadsAsTheStandInAtTheSameAttitude) {
+    const float attitudes[][2] = {{0, 0}, {30, 0}, {0, 30}, {-20, 10}, {45, -15}};
+    for (const auto& a : attitudes) {
+        const Vec3 screen = TiltStandIn::Acceleration(a[0], a[1]);
+        // The same pull in the device's axes with its top to the player's left, reversed.
+        const Vec3 push = Vec3{screen.y, -screen.x, screen.z} * -g;
+        const Vec3 v = ScreenTilt::FromDeviceMotion(push, 90);
+        EXPECT_NEAR(v.x, screen.x, 1e-5f) << a[0] << ", " << a[1];
+        EXPECT_NEAR(v.y, screen.y, 1e-5f) << a[0] << ", " << a[1];
+        EXPECT_NEAR(v.z, screen.z, 1e-5f) << a[0] << ", " << a[1];
+    }
+    const Vec3 level = TiltStandIn::Acceleration(0, 0);
     EXPECT_FLOAT_EQ(level.y, Input::kRestingAcceleration.y);
-    EXPECT_FLOAT_EQ(level.z, Input::kRestingAcceleration.z);
-    // Rolled right 30: x +0.5; pitched 30 (top away): z -0.5.
-    EXPECT_NEAR(ScreenTilt::FromAttitude(30, 0).x, 0.5f, 1e-6f);
-    EXPECT_NEAR(ScreenTilt::FromAttitude(0, 30).z, -0.5f, 1e-6f);
-    EXPECT_NEAR(ScreenTilt::FromAttitude(0, 30).y, -0.866025f, 1e-6f);
 }
 
 }  // namespace
