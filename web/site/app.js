@@ -130,6 +130,16 @@
     },
   };
   window.aloft = { command, saveSettings };
+  // A phone may take the graphics back from a page in the background; the renderer's buffers
+  // and textures are then gone, so the page starts again (the settings are kept).
+  $('canvas').addEventListener('webglcontextlost', (e) => {
+    e.preventDefault();
+    saveSettings();
+    const start = $('start');
+    start.firstElementChild.nextElementSibling.textContent = 'The graphics were reset. Tap to fly again';
+    start.classList.remove('hidden');
+    start.addEventListener('pointerup', () => location.reload(), { once: true });
+  });
   // The menu's Quit: a page cannot close itself, so it offers to fly again.
   window.aloftStopped = () => {
     saveSettings();

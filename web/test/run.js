@@ -86,7 +86,13 @@ class Page {
   }
 
   async command(name) {
-    return this.page.evaluate((n) => window.aloft && window.aloft.command(n), name);
+    try {
+      return await this.page.evaluate((n) => window.aloft && window.aloft.command(n), name);
+    } catch (e) {
+      // A page on its way to a reload has no answer yet.
+      if (/context was destroyed|navigation/.test(e.message)) return null;
+      throw e;
+    }
   }
 
   status() { return this.command('status'); }
@@ -414,6 +420,27 @@ tests['motion-permission-refused'] = async ({ browser, base }) => {
   expect(s.player.channels[3] < -0.6, `refused, the rudder slider: channel 4 reads ${s.player.channels[3]}`);
   expect(errors.length === 0, `console errors: ${errors.join(' | ')}`);
   await context.close();
+};
+
+// The graphics taken back (a phone does it to pages in the background): the page says so and
+// a tap starts it again.
+tests['graphics-reset-restarts'] = async ({ browser, base }) => {
+  const p = await Page.open(browser, base, 'sw=0', DESKTOP);
+  await p.page.mouse.click(640, 360);
+  await p.waitFor((st) => st.started, 10000);
+  await p.frames(3);
+  await p.page.evaluate(() => document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context').loseContext());
+  await p.page.waitForTimeout(500);
+  const shown = await p.page.evaluate(() => {
+    const start = document.getElementById('start');
+    return start.classList.contains('hidden') ? '' : start.textContent;
+  });
+  expect(/graphics were reset/.test(shown), `after the graphics were lost the page shows "${shown}"`);
+  await p.page.mouse.click(640, 360);
+  await p.page.waitForTimeout(500);
+  await p.waitFor((st) => st.frame >= 1 && !st.started, 30000);
+  expect(p.errors.length === 0, `console errors: ${p.errors.join(' | ')}`);
+  await p.close();
 };
 
 // A setting changed by touch is there after a reload.
