@@ -69,6 +69,17 @@ class Page {
 
   static async open(browser, base, query, options = PHONE) {
     const context = await browser.newContext(options);
+    // The page's audio contexts, so that a test can see the sound running.
+    await context.addInitScript(() => {
+      const Original = window.AudioContext;
+      window.audioContexts = [];
+      window.AudioContext = function (...a) {
+        const c = new Original(...a);
+        window.audioContexts.push(c);
+        return c;
+      };
+      window.AudioContext.prototype = Original.prototype;
+    });
     const page = await context.newPage();
     const errors = [];
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
@@ -238,6 +249,8 @@ tests['touch-menu-and-sliders'] = async ({ browser, base }) => {
   await p.firstTap();
   s = await p.frames(3);
   expect(s.sound, 'the first tap did not start the sound');
+  const audio = await p.page.evaluate(() => window.audioContexts.map((c) => c.state));
+  expect(audio.includes('running'), `after the first tap the page's audio is ${JSON.stringify(audio)}`);
   const fullscreen = await p.page.evaluate(() => document.fullscreenElement !== null);
   expect(fullscreen, 'the first tap did not ask for full screen');
   const menu = await p.box('Menu/MenuButton');
