@@ -51,7 +51,7 @@ $(FUZZ_BUILD)/build.ninja: | fuzz-deps
 # Each libFuzzer target for FUZZ_SECONDS (default 60), from the seeds and the regression corpus;
 # what it finds is copied into fuzz/regressions/ (see fuzz/README.md).
 fuzz: fuzz-deps $(FUZZ_BUILD)/build.ninja
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target aloft_fuzz_scene aloft_fuzz_timeline aloft_fuzz_settings aloft_fuzz_events
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target aloft_fuzz_scene aloft_fuzz_timeline aloft_fuzz_settings aloft_fuzz_events aloft_fuzz_recording
 	./scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The browser build (docs/web.md): Debian's Emscripten, Bullet from Debian's source package.

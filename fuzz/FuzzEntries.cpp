@@ -13,6 +13,7 @@
 #include "platform/devices/InputBindings.h"
 #include "platform/devices/ScriptedInput.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/FlightRecording.h"
 #include "platform/loop/HeadlessDriver.h"
 #include "platform/loop/Telemetry.h"
 #include "platform/scene/AircraftTags.h"
@@ -53,6 +54,27 @@ void PlayTimeline(std::string_view bytes) {
             script.Poll(input, t);
             (void)script.TakeDueSceneEvents(t);
             input.EndEvents(1.0f / 60.0f);
+        }
+    } catch (const LoadError&) {
+    }
+}
+
+void ReadRecording(std::string_view bytes) {
+    try {
+        const FlightRecording r = DecodeRecording(bytes, "fuzz.aloftrec");
+        const std::string again = EncodeRecording(r);
+        const FlightRecording back = DecodeRecording(again, "fuzz-again.aloftrec");
+        if (back.FrameCount() != r.FrameCount() || back.events.size() != r.events.size() ||
+            EncodeRecording(back) != again)
+            std::abort();  // what was written does not read back as it was
+        Input input;
+        FlightPlayer player(r);
+        float seconds = 0.0f;
+        for (int frame = 0; frame < 20000 && player.BeginFrame(seconds); ++frame) {
+            input.BeginFrame();
+            player.Poll(input, 0.0);
+            (void)player.TakeSceneEvents();
+            input.EndEvents(seconds);
         }
     } catch (const LoadError&) {
     }

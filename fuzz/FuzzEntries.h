@@ -19,6 +19,9 @@ void PlayTimeline(std::string_view bytes);
 // checked as a headless run checks them, one a frame in file order whatever their times (at
 // most 64), then flies a few frames more.
 void ApplyEvents(std::string_view bytes);
+// Reads the bytes as a flight recording; one that reads is written again and must read back
+// the same, and its input is played into an Input for up to 20000 frames.
+void ReadRecording(std::string_view bytes);
 // Writes the bytes as a settings file, opens a store on it, reads, writes and deletes a key.
 void OpenSettings(std::string_view bytes);
 

@@ -24,12 +24,13 @@ seed scene assets/scenes/*.json assets/aircraft/*.json assets/templates/*.json \
 seed timeline assets/timelines/*.json tests/fixtures/input/*.json \
   tests/fixtures/headless/*timeline*.json tests/fixtures/headless/*event*.json
 seed events fuzz/seeds/events/*.json assets/timelines/*.json tests/fixtures/headless/*bound*.json
+seed recording fuzz/seeds/recording/*.aloftrec
 mkdir -p "$build/fuzz-corpus/settings"
 printf '{"version": 1, "values": {"tiltSens": {"float": 1.5}, "Cam": {"int": 2}, "name": {"string": "x"}}}\n' \
   >"$build/fuzz-corpus/settings/seed.json"
 printf '{"version": 1, "values": {}}\n' >"$build/fuzz-corpus/settings/empty.json"
 
-for target in scene timeline settings events; do
+for target in scene timeline settings events recording; do
   regressions="fuzz/regressions/$target"
   findings="$build/fuzz-findings/$target"
   mkdir -p "$regressions" "$findings"

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth libgl1-mesa-dri libegl-mesa0 sox
   xdotool  # scripts/try-window.sh presses keys in a window on a virtual display
+  gpsbabel  # the flight-log tests read the IGC files back with it
 )
 
 # `make fuzz` also needs clang and its libFuzzer runtime: ./scripts/install-deps.sh fuzz

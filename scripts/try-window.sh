@@ -18,7 +18,8 @@
 # With "menu" it opens the menu (M), pauses, runs at 4x, picks the trainer (the flight restarts
 # with it), flies it on the throttle, then runs the game a second time on the same settings file
 # to find the trainer still chosen. With "scenes" it flies the course, the formation and the
-# range for a few seconds each (the range: a burst of the cannon, a missile). With "field" it
+# range for a few seconds each (the formation: I to watch a wingman; the range: a burst of the
+# cannon, a missile and its hit). With "field" it
 # flies the ridge and the airfield from the pilot's view (the zoom following the model out and
 # back, the onboard view and back), about two minutes. With "faults" it tries what new pilots
 # tripped over: the hang glider chosen from the default scene's menu leaned both ways, the
@@ -29,8 +30,13 @@
 # moved by lines this script appends to joystick.txt): Menu > Controls, calibrate from a rest
 # off centre, the mode-2 preset, the elevator reversed and some expo on it, then a turn flown on
 # the sticks, and the transmitter unplugged and plugged in again.
+# With "replay" it flies the default scene into a hill (the crash and the restart), opens the
+# menu and picks Replay last flight, watches from the pilot's and the chase view, seeks back,
+# takes over, then saves a flight log (the flights are kept under OUTDIR/data).
+# With "ghost" it makes a best flight of the course (flown headless on a timeline, marked as a
+# 40 s finish) and flies the course beside its ghost, turning away from it.
 #   scripts/try-window.sh [OUTDIR] [wind | hangglider | winch | rover | menu | scenes | field |
-#                                   faults | joystick]
+#                                   faults | joystick | replay | ghost]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-try-window}" && cd "${1:-try-window}" && pwd)
@@ -43,6 +49,7 @@ cat > "$out/session.sh" <<SESSION
 #!/usr/bin/env bash
 set -u
 cd "$out"
+export XDG_DATA_HOME="$out/data"
 launch() {  # launch SCENE SETTINGS SECONDS: the game in the background, focused
     ALSOFT_DRIVERS=null "$aloft" --settings "\$2" --scene "$root/assets/scenes/\$1.json" \
         --seconds "\$3" >> aloft.log 2>&1 &
@@ -54,6 +61,8 @@ launch() {  # launch SCENE SETTINGS SECONDS: the game in the background, focused
 case "$part" in
     hangglider|winch|rover) launch "$part" none 80 ;;
     menu|scenes|field|faults|joystick) ;;
+    replay) launch default none 150 ;;
+    ghost) launch course none 40 ;;
     all) launch default none 240 ;;
     *) launch default none 80 ;;
 esac
@@ -255,9 +264,12 @@ xdotool key space
 xdotool key space
 sleep 2
 shot "the offset view of the formation"
+xdotool key i
+sleep 2
+shot "I: the camera on the left wingman, the view button names it"
 xdotool key Escape
 wait \$pid
-launch range none 35
+launch range none 40
 sleep 16
 shot "range: the trainer climbing out towards the balloon"
 step "R held 1 s: the cannon" 1 r
@@ -266,10 +278,90 @@ sleep 1.5
 shot "F: a missile on its way"
 sleep 3
 shot "the missile at the balloon"
+sleep 2
+shot "the hit said at the top, then counted"
 xdotool key Escape
 wait \$pid
 exit 0
 fi
+if [ "$part" = ghost ]; then
+sleep 3
+shot "the course: the ghost (translucent) and the sailplane leave the launch together"
+sleep 5
+shot "8 s: the ghost has turned left, as its pilot did"
+step "right arrow held 2 s: the player turns away from the ghost" 2 Right
+sleep 4
+shot "the ghost flies on along its own path"
+xdotool key Escape
+wait \$pid
+exit 0
+fi
+if [ "$part" = replay ]; then
+sleep 3
+shot "the default scene: flying from the launch"
+# A dive into a hill: the stand-in phone's top tipped away with a right-drag.
+xdotool mousemove 640 500
+xdotool mousedown 3
+for y in 470 440 410 380 350 320; do xdotool mousemove 640 "\$y"; sleep 0.1; done
+xdotool mouseup 3
+sleep 8
+shot "diving into the hill"
+xdotool click 2
+sleep 4
+shot "crashed, the restart counts down"
+sleep 4
+shot "flying again after the restart"
+xdotool key m
+sleep 0.5
+shot "M: the menu with Replay last flight and Save flight log"
+xdotool mousemove 712 477 click 1
+sleep 0.5
+xdotool mousemove 568 477 click 1
+sleep 3
+shot "Replay last flight: the flight from its start, as flown"
+xdotool key v
+sleep 2
+shot "V: the chase view"
+xdotool key v
+sleep 2
+shot "V again: the pilot's view, diving"
+xdotool key Up
+xdotool key Up
+sleep 2
+shot "Up twice: 4x"
+xdotool key Down
+xdotool key Down
+xdotool key Left
+sleep 1
+shot "Down twice, Left: 1x, sought 10 s back"
+xdotool key space
+sleep 1
+shot "Space: paused"
+xdotool key space
+xdotool key v
+xdotool key v
+xdotool keydown i
+sleep 1.5
+xdotool keyup i
+shot "V twice more: the free camera, moved on with I"
+xdotool key Return
+sleep 1
+xdotool keydown a
+sleep 2
+xdotool keyup a
+sleep 2
+shot "Return: taken over, flying on from the replayed moment"
+xdotool key Escape
+wait \$pid
+ls "$out/data/aloft/flights" >> steps.txt
+exit 0
+fi
+if [ "$part" = winch ]; then
+sleep 0.5
+shot "thrown off on the end of the line"
+xdotool keydown e
+for t in 3 6 9 12; do sleep 3; shot "E held \$t s: on the line"; done
+xdotool keyup e
 if [ "$part" = field ]; then
 launch ridge none 50
 sleep 2
@@ -453,6 +545,25 @@ wait \$pid
 SESSION
 chmod +x "$out/session.sh"
 rm -f "$out"/aloft-*.png "$out/steps.txt" "$out/aloft.log"
+if [ "$part" = ghost ]; then
+  mkdir -p "$out/data/aloft/flights"
+  printf '%s' '{ "events": [ {"time": 2, "accelerometer": [-0.15, -0.99, 0]},
+    {"time": 4, "accelerometer": [0, -1, 0]} ] }' \
+    > "$out/ghost-timeline.json"
+  "$aloft" --headless --settings none --scene "$root/assets/scenes/course.json" \
+    --input "$out/ghost-timeline.json" --seconds 45 --record "$out/ghost.aloftrec" > /dev/null
+  # Marked as a finish in 40 s: the header gains the course fields, the checksum follows.
+  python3 - "$out/ghost.aloftrec" "$out/data/aloft/flights/best-course.aloftrec" <<'PY'
+import json, struct, sys, zlib
+b = open(sys.argv[1], 'rb').read()
+n = struct.unpack_from('<I', b, 10)[0]
+header = json.loads(b[14:14 + n])
+header.update(course=40.0, courseReload=0)
+h = json.dumps(header, separators=(',', ':')).encode()
+out = b[:10] + struct.pack('<I', len(h)) + h + b[14 + n:-4]
+open(sys.argv[2], 'wb').write(out + struct.pack('<I', zlib.crc32(out)))
+PY
+fi
 xvfb-run -a -s "-screen 0 1280x720x24" "$out/session.sh"
 cat "$out/aloft.log"
 echo "steps: $(paste -sd ';' "$out/steps.txt")"

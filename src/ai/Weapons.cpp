@@ -54,7 +54,9 @@ void Cannon::onStart() {
 }
 
 void Cannon::onFrame() {
-    if (!scene().input().GetKey(key_Fire)) return;
+    // A press let go within the frame is still a press: a quick tap fires once.
+    const Input& input = scene().input();
+    if (!input.GetKey(key_Fire) && !input.GetKeyDown(key_Fire)) return;
     const double t = scene().time().time;
     // A new value from outside (a timeline) takes over from the double copy.
     if (prevShotTime != static_cast<float>(lastShot_)) lastShot_ = prevShotTime;

@@ -13,9 +13,10 @@ class Reflection;
 class RigidBody;
 class SceneNode;
 
-// Fires copies of `projectile` while the fire key is held, at most one per `reloadInterval`
-// seconds of game time: each leaves 3 m ahead with the firing body's velocity plus an impulse
-// along the cannon's forward axis, and the firing body takes the same impulse backwards.
+// Fires copies of `projectile` while the fire key is held (or in a frame it was pressed, however
+// briefly), at most one per `reloadInterval` seconds of game time: each leaves 3 m ahead with the
+// firing body's velocity plus an impulse along the cannon's forward axis, and the firing body takes
+// the same impulse backwards.
 class Cannon : public Component {
 public:
     Handle<SceneNode> projectile;  // a template with a RigidBody (and a ProjDestroy)

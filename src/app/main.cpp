@@ -76,14 +76,15 @@ int main(int argc, char** argv) {
     std::string secondsText, framesText, fpsText, seedText, widthText, heightText;
     app.add_flag("--headless", headless,
                  "run without a window: fixed frame rate, scripted input, summary");
-    app.add_option("--scene", o.scene, "scene file (default assets/scenes/default.json)");
+    auto* scene =
+        app.add_option("--scene", o.scene, "scene file (default assets/scenes/default.json)");
     app.add_option("--seconds", secondsText,
                    "seconds to run (headless: simulated, default 10; window: wall clock)");
     app.add_option("--frames", framesText,
                    "frames to run (overrides --seconds headless; screenshots: default 1)");
-    app.add_option("--fps", fpsText,
-                   "frames per simulated second (headless and screenshots; default 60)");
-    app.add_option("--seed", seedText, "random seed, 0..2^64-1 (default 1)");
+    auto* fps = app.add_option(
+        "--fps", fpsText, "frames per simulated second (headless and screenshots; default 60)");
+    auto* seed = app.add_option("--seed", seedText, "random seed, 0..2^64-1 (default 1)");
     auto* input = app.add_option("--input", o.input, "input timeline file (headless)");
     auto* telemetry =
         app.add_option("--telemetry", o.telemetry,
@@ -96,8 +97,17 @@ int main(int argc, char** argv) {
                                 "write every object and field as JSON at the end (headless)");
     auto* audioOut = app.add_option("--audio-out", o.audioOut,
                                     "write the run's sound to a 16-bit stereo WAV file (headless)");
-    app.add_option("--settings", o.settings,
-                   "settings file, or \"none\" to keep settings in memory");
+    auto* record = app.add_option("--record", o.record, "write the flight's recording (headless)");
+    auto* replay = app.add_option(
+        "--replay", o.replay,
+        "fly a recording again: its scene, seed, settings and input (\"last\" in the window: "
+        "the newest kept flight)");
+    auto* igc =
+        app.add_option("--igc", o.igc, "write an IGC flight log of the watched object (headless)");
+    auto* gpx =
+        app.add_option("--gpx", o.gpx, "write the watched object's track as GPX (headless)");
+    auto* settingsOption = app.add_option("--settings", o.settings,
+                                          "settings file, or \"none\" to keep settings in memory");
     app.add_option("--bindings", o.bindings,
                    "input bindings file (default assets/input/bindings.json)");
     auto* width = app.add_option("--width", widthText, "window or screenshot width (default 1280)");
@@ -118,15 +128,20 @@ int main(int argc, char** argv) {
     auto* virtualJoystick = app.add_option("--virtual-joystick", w.virtualJoystick)->group("");
     try {
         app.parse(argc, argv);
-        std::string misplaced = headless ? FirstGiven({width, height, fullscreen, frameLimit, stats,
-                                                       screenshot, virtualJoystick})
-                                         : FirstGiven({input, telemetry, watch, dump, audioOut});
+        std::string misplaced =
+            headless ? FirstGiven({width, height, fullscreen, frameLimit, stats, screenshot,
+                                   virtualJoystick})
+                     : FirstGiven({input, telemetry, watch, dump, audioOut, record, igc, gpx});
         if (!misplaced.empty())
             throw CLI::ValidationError(misplaced, headless
                                                       ? "is for the window driver: drop --headless"
                                                       : "is for headless runs: add --headless");
+        if (replay->count() > 0)
+            if (std::string clash = FirstGiven({scene, seed, fps, input, settingsOption, record});
+                !clash.empty())
+                throw CLI::ValidationError(clash, "is the recording's own with --replay: drop it");
         // An empty path would otherwise mean "not given" and the run would write nothing.
-        for (const CLI::Option* out : {telemetry, dump, audioOut})
+        for (const CLI::Option* out : {telemetry, dump, audioOut, record, igc, gpx, replay})
             if (out->count() > 0 && out->as<std::string>().empty())
                 BadFlag(out->get_name(), "", "a file path");
         // Counts start at 0 so that each driver can say why 0 does not suit it.
@@ -160,6 +175,7 @@ int main(int argc, char** argv) {
     w.seconds = o.seconds;
     w.fps = o.fps;
     w.frameLimit = !noFrameLimit;
+    w.replay = o.replay;
     std::string noWindow;
     int code = aloft::RunWindowed(w, std::cout, std::cerr, &noWindow);
     if (code != aloft::kNoWindow) return code;

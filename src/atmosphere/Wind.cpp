@@ -305,6 +305,7 @@ void Wind::onFrame() {
     CheckThermalPos();
     CalcWind();
     if (useWindStreams) WindStreams();
+    if (showThermals) FadeThermalMarkers();
 }
 
 void Wind::KeepWindInRange() {
@@ -332,8 +333,17 @@ void Wind::CalcWind() {
         FluidEffector3* fe = fluidEffectors_[static_cast<size_t>(k)].get();
         const SceneNode* at = fluidTransforms_[static_cast<size_t>(k)].get();
         if (!fe || !at) continue;  // destroyed since start-up
-        fe->wind = GetWorldPosWind(at->position(), k == 0);
+        const Vec3 p = at->position();
+        fe->wind = GetWorldPosWind(p, k == 0);
+        if (surfaceRoughness > 0.0f) fe->wind = fe->wind * SurfaceLayerFactor(p);
     }
+}
+
+float Wind::SurfaceLayerFactor(Vec3 p) const {
+    const float h = p.y - SampleTerrainHeight(p);
+    if (h >= surfaceLayerTop) return 1.0f;
+    if (h <= surfaceRoughness) return 0.0f;
+    return std::log(h / surfaceRoughness) / std::log(surfaceLayerTop / surfaceRoughness);
 }
 
 Vec3 Wind::GetWorldPosWind(Vec3 p, bool getDebugpoint) {
@@ -379,6 +389,8 @@ void Wind::Reflect(Reflection<Wind>& r) {
     // 0 would put both sample points on the part itself, and so give no wind at all.
     ALOFT_FIELD(r, frontTPGain).Range(0.001, 1000.0);
     ALOFT_FIELD(r, windGradCoeff).Range(1e-6, 1e6);
+    ALOFT_FIELD(r, surfaceRoughness).Range(0.0, 10.0);
+    ALOFT_FIELD(r, surfaceLayerTop).Range(0.1, 1000.0);
     ALOFT_FIELD(r, debug);
     ALOFT_FIELD(r, tbob);
 

@@ -89,8 +89,13 @@ public:
     SpdUnit speedUnits = SpdUnit::knots;  // of the authored windSpd and of SetWindSpd
     float frontTPGain = 1.0f;             // metres of sampling offset per metre above ground
     float windGradCoeff = 0.1f;           // flattening with height: g = 1 + h / (windSpd² x this)
-    bool debug = false;                   // log g, show the sample points "WP_1", "WP_2"
-    Handle<SceneNode> tbob;               // copied to mark debug points
+    // The surface layer the parts feel: below surfaceLayerTop metres above the ground the wind
+    // slows as over land of this roughness length (metres; grass 0.03), to ln(h/z0)/ln(top/z0)
+    // of itself (a third at 0.2 m under a 10 m top) and to nothing at z0. 0: no layer.
+    float surfaceRoughness = 0.0f;
+    float surfaceLayerTop = 10.0f;
+    bool debug = false;      // log g, show the sample points "WP_1", "WP_2"
+    Handle<SceneNode> tbob;  // copied to mark debug points
 
     // --- thermals
     int numOfThermals = 1;            // thermal slots (and markers)
@@ -113,12 +118,12 @@ public:
     bool useWindStreams = false;  // streams exist (if on at start-up) and move (while on)
     int numOfWindStreams = 20;
     int windStreamRad = 100;       // metres, sphere around the camera
-    float windStreamWidth = 1.0f;  // metres at the head
+    float windStreamWidth = 0.2f;  // metres at the head: a thin streak
     float windSteamTime = 3.0f;    // seconds a trail point lives
     std::shared_ptr<Material> windStreamMat;
     ColorRamp windStreamColorGrad;  // against vertical direction: 0 sinking, 0.5 level, 1 rising
     bool showThermals = false;      // thermal markers shown
-    int thermalMarkerWidth = 2;     // metres
+    int thermalMarkerWidth = 2;     // metres at the least: a column is as wide as its core
     std::shared_ptr<Material> thermalMarkerMaterial;
     ColorRamp thermalColorGrad;  // against strength / thermalSpdMax
 
@@ -143,6 +148,8 @@ public:
     // World height of the ground below pos (only x and z count); outside every tile the level
     // of the plain, 0 until the world shifts under a floating origin.
     float SampleTerrainHeight(Vec3 pos) const;
+    // What the surface layer leaves of the wind at `pos` (1 without one).
+    float SurfaceLayerFactor(Vec3 pos) const;
     // a x ratio + b x (1 - ratio).
     static Vec3 PointBetween(Vec3 a, Vec3 b, float ratio);
     // kMaxSpeed in a speed unit.
@@ -175,6 +182,9 @@ private:
     // A slot's marker: shown for an active slot while showThermals; its line and colour.
     void ShowThermalMarker(int i);
     void PlaceThermalMarker(int i);
+    // Columns fade as the camera comes near them, to a faint tint inside: up close a column
+    // would fill the view like a wall.
+    void FadeThermalMarkers();
     void ShowPlacementDebug(int i, Vec3 foot, const Vec3 (&samples)[4], Vec3 normal, Vec3 light);
 
     Handle<SceneNode> cam_;

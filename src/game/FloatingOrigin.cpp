@@ -78,6 +78,7 @@ void FloatingOriginAdvanced::ManageFloatingOrigin() {
     absolutePosition = p + worldOffset;
     if (p.SqrLength() <= distanceSqr) return;
     worldOffset = worldOffset + p;
+    scene().NoteWorldShift(p);
     originChanged = true;
 
     if (!collectObjectsOnce) objects_ = ActiveNodes(scene());

@@ -52,6 +52,14 @@ void GameMan::QuitGame() {
     scene().RequestQuit();
 }
 
+void GameMan::ReplayLastFlight() {
+    scene().RequestReplay();
+}
+
+void GameMan::SaveFlightLog() {
+    scene().RequestFlightLog();
+}
+
 void AircraftManager::onLoad() {
     airCraft_Player.clear();
     if (SceneNode* container = aircraftContainer_Player.get()) {
@@ -107,6 +115,8 @@ void GameMan::Reflect(Reflection<GameMan>& r) {
     ALOFT_OPERATION(r, SetTimeScale).Range(0, kMaxTimeScale);
     ALOFT_OPERATION(r, ResetScene);
     ALOFT_OPERATION(r, QuitGame);
+    ALOFT_OPERATION(r, ReplayLastFlight);
+    ALOFT_OPERATION(r, SaveFlightLog);
 }
 
 void AircraftManager::Reflect(Reflection<AircraftManager>& r) {

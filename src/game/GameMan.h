@@ -27,6 +27,10 @@ public:
     // the stored settings, at normal speed.
     void ResetScene();
     void QuitGame();
+    // The menu's "Replay last flight" and "Save flight log": asked of the window, which keeps
+    // the flight and plays it, or writes the log beside its screenshots.
+    void ReplayLastFlight();
+    void SaveFlightLog();
 
     static void Reflect(Reflection<GameMan>& r);
 };

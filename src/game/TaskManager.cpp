@@ -1,6 +1,7 @@
 #include "game/TaskManager.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/Limits.h"
 #include "platform/core/LoadError.h"
@@ -61,6 +62,7 @@ void TaskManager::onLoad() {
 
 void TaskManager::onStart() {
     pointLength = static_cast<int>(points.size());
+    startTime_ = scene().time().time;
     if (!marker) {
         if (const SceneNode* original = goalMarkerTemplate.get()) {
             SceneNode& copy = scene().Instantiate(*original);
@@ -74,7 +76,10 @@ void TaskManager::onStart() {
 }
 
 void TaskManager::onFrame() {
-    if (scene().input().GetKeyDown(key_NextPoint)) GeneratePoint();
+    if (scene().input().GetKeyDown(key_NextPoint)) {
+        ++skipped_;
+        GeneratePoint();
+    }
 }
 
 void TaskManager::GeneratePoint() {
@@ -119,7 +124,19 @@ void GoalTrigger::onZoneEntered(SceneNode& other) {
     TaskManager* tm = tm_.get();
     const SceneNode* player = scene().FindWithTag(tag_Player);
     if (!tm || !player || &RootOf(other) != &RootOf(*player)) return;
-    tm->GeneratePoint();
+    tm->GoalReached();
+}
+
+void TaskManager::GoalReached() {
+    ++reached_;
+    if (taskType == TaskType::pointArray && pointLength > 0 && reached_ == pointLength &&
+        skipped_ == 0 && courseSeconds == 0.0) {
+        courseSeconds = scene().time().time - startTime_;
+        char text[80];
+        std::snprintf(text, sizeof text, "course: %d goals in %.2f s", pointLength, courseSeconds);
+        scene().Announce(text);
+    }
+    GeneratePoint();
 }
 
 void TaskManager::Reflect(Reflection<TaskManager>& r) {
@@ -134,7 +151,10 @@ void TaskManager::Reflect(Reflection<TaskManager>& r) {
     ALOFT_FIELD(r, points);
     ALOFT_COMPUTED(r, pointLength);
     ALOFT_FIELD(r, nextPoint).Range(-1, kMaxPointIndex);
+    ALOFT_COMPUTED(r, courseSeconds);
     ALOFT_FIELD(r, key_NextPoint);
+    ALOFT_STATE(r, reached);
+    ALOFT_STATE(r, skipped);
 }
 
 void GoalTrigger::Reflect(Reflection<GoalTrigger>& r) {

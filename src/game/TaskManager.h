@@ -37,6 +37,10 @@ public:
     int pointLength = 0;
     int nextPoint = -1;  // the entry of `points` shown; -1 before the first
     std::string key_NextPoint = "Tab";
+    // Once the aircraft has flown into every entry of `points` with none skipped, the course is
+    // done: announced as "course: N goals in T s" (T the game time since the start) and kept
+    // here; 0 until then.
+    double courseSeconds = 0.0;
 
     void onLoad() override;
     void onStart() override;
@@ -44,10 +48,20 @@ public:
 
     // Moves the marker to the next goal.
     void GeneratePoint();
+    // The player flew through the goal shown: counted, then the next goal.
+    void GoalReached();
+    // Goals flown through and goals skipped with the key since the start, for the course's clock.
+    int goalsReached() const { return reached_; }
+    int goalsSkipped() const { return skipped_; }
     void RandomPoint();
     void CyclePoint();
 
     static void Reflect(Reflection<TaskManager>& r);
+
+private:
+    int reached_ = 0;
+    int skipped_ = 0;
+    double startTime_ = 0.0;
 };
 
 // On the goal marker: the player's aircraft flying into the marker's trigger moves the goal on.

@@ -115,9 +115,14 @@ void FlightInfo::onFrame() {
             if (vSpd_ > 0.0f && s != "0.0") s = "+" + s;
             txt->text = s;
         }
-        if (Text* txt = varioAlt.get()) txt->text = FormatNumber(p.y, "0");
+        if (Text* txt = varioAlt.get()) txt->text = FormatNumber(HeightAboveGround(p), "0");
         if (Text* txt = varioSpd.get()) txt->text = FormatNumber(airVelMag * msToKph, "0");
     }
+}
+
+float FlightInfo::HeightAboveGround(Vec3 p) const {
+    const TerrainTile* tile = TerrainTile::TileAt(scene(), p);
+    return tile ? p.y - tile->SampleHeight(p) : p.y;
 }
 
 void FlightInfo::FeedGauges(const SceneNode& node, Vec3 v) {
@@ -134,11 +139,7 @@ void FlightInfo::FeedGauges(const SceneNode& node, Vec3 v) {
 
     if (Gauge* g = airspeedGauge.get()) g->value = SpeedIn(g->spdunits, airVelMag);
     if (Gauge* g = vSpdGauge.get()) g->value = SpeedIn(g->spdunits, v.y);
-    if (Gauge* g = altGauge.get()) {
-        const Vec3 p = node.position();
-        const TerrainTile* tile = TerrainTile::TileAt(scene(), p);
-        g->value = tile ? p.y - tile->SampleHeight(p) : p.y;
-    }
+    if (Gauge* g = altGauge.get()) g->value = HeightAboveGround(node.position());
     if (Gauge* g = gforceGauge.get()) g->value = gLoad_;
     if (Gauge* g = windAngleGauge.get())
         g->value = WindAngleFromNose(node.forward(), Wind::globalWind);

@@ -21,7 +21,8 @@ class Wind;
 // The flight information panel of the watched aircraft `rbObj`: every frame a compass (the
 // card turns with `rotateBase`, otherwise the needle on a north-up card), a wind arrow along
 // the base wind on a north-up frame (hidden in calm air), the climb and sink bars, and, at most ten
-// times a second, the smoothed vertical speed ("+2.5"), the height ("215") and the airspeed in km/h
+// times a second, the smoothed vertical speed ("+2.5"), the height above the ground ("215", as the
+// height dial) and the airspeed in km/h
 // ("90"). North is world +z, east +x.
 //
 // It also feeds its five dials every frame, each in the units the dial is authored in: airspeed
@@ -45,7 +46,7 @@ public:
     Handle<Image> greenFill;           // climb bar
     Handle<Image> redFill;             // sink bar
     Handle<Text> varioVSpd;            // vertical speed, m/s
-    Handle<Text> varioAlt;             // world height, m
+    Handle<Text> varioAlt;             // height above the ground, m, as the height dial
     Handle<Text> varioSpd;             // airspeed, km/h
     int vSpdMax = 10;                  // m/s that fills a bar
     bool rotateBase = false;           // true: turn the card; false: turn the needle
@@ -78,6 +79,8 @@ public:
 
 private:
     void FeedGauges(const SceneNode& node, Vec3 velocity);
+    // Metres above the terrain tile under `p`; off every tile, above the plain at height 0.
+    float HeightAboveGround(Vec3 p) const;
 
     LowPassFilter lpVSpd_;
     float vSpd_ = 0.0f;

@@ -208,8 +208,7 @@ void CamControl::OnChangeCam() {
     if (Camera* c = mainCam_.get()) c->cullingMask = 0xFFFFFFFFu;
     if (self.parent() != parent) self.SetParent(parent, true);
     if (Camera* second = fpvCam.get()) second->node().SetActive(false);
-    if (Text* label = viewText.get())
-        label->text = cam_ >= 0 && cam_ < numCams ? kViewNames[cam_] : "View: none";
+    ShowViewName();
     if (Camera* c = mainCam_.get()) {
         c->nearClipPlane = nearClip;
         c->farClipPlane = static_cast<float>(viewDist);
@@ -249,6 +248,23 @@ void CamControl::WatchAI() {
     MiniMap::target = targetNode_;
     FindPilot();
     MeasureModel();
+    ShowViewName();
+}
+
+// Watching an AI aircraft, the button names it in place of "View", so that nobody takes the
+// wingman's flight for their own: "Wingman L: Follow".
+void CamControl::ShowViewName() {
+    Text* label = viewText.get();
+    if (!label) return;
+    std::string name = cam_ >= 0 && cam_ < numCams ? kViewNames[cam_] : "View: none";
+    const SceneNode* watched = targetNode_.get();
+    if (findAI && watched) {
+        while (watched->parent()) watched = watched->parent();
+        const size_t colon = name.find(": ");
+        name =
+            watched->name() + ": " + (colon == std::string::npos ? name : name.substr(colon + 2));
+    }
+    label->text = name;
 }
 
 void CamControl::onFrame() {

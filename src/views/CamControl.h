@@ -101,6 +101,7 @@ private:
     void OffsetCam();
     void FindTarget();
     void FindPilot();
+    void ShowViewName();
     SceneNode* EyeNode() const;
     float GroundHeight(Vec3 at) const;
     void MeasureModel();

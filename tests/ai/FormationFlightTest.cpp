@@ -8,6 +8,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/AircraftTags.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/Text.h"
 #include "tests/support/Angles.h"
 #include "tests/support/SceneFixture.h"
 #include "views/CamControl.h"
@@ -52,7 +53,8 @@ TEST(FormationFlightTest, WingmenHoldTheirSlotsAndTheOthersTheirTargets) {
     EXPECT_NEAR(20.0f, test::Wrap180(circler->eulerAngles().z), 8.0f);
 }
 
-// The camera switches to the first AI aircraft and back.
+// The camera switches to the first AI aircraft and back; the view button names the wingman
+// while it watches it, through a change of view too.
 TEST(FormationFlightTest, TheCameraCanWatchAnAIAircraft) {
     test::SceneFixture f;
     f.engine.LoadScene(std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/formation.json");
@@ -61,11 +63,18 @@ TEST(FormationFlightTest, TheCameraCanWatchAnAIAircraft) {
     Scene& s = f.scene();
     CamControl* rig = s.Find("Camera")->GetComponent<CamControl>();
     auto body = [&](const char* path) { return s.FindPath(path)->GetComponent<RigidBody>(); };
+    const Text& button = *s.FindPath("HUD/View/Label")->GetComponent<Text>();
+    const std::string own = button.text;
+    ASSERT_EQ(own.rfind("View: ", 0), 0u) << own;
     EXPECT_EQ(body("Aircraft/Sailplane/Fuselage"), CamControl::targetRB.get());
     rig->WatchAI();
     EXPECT_EQ(body("Wingman L/Fuselage"), CamControl::targetRB.get());
+    EXPECT_EQ(button.text, "Wingman L: " + own.substr(6));
+    rig->ChangeCam();
+    EXPECT_EQ(button.text.rfind("Wingman L: ", 0), 0u) << button.text;
     rig->WatchAI();
     EXPECT_EQ(body("Aircraft/Sailplane/Fuselage"), CamControl::targetRB.get());
+    EXPECT_EQ(button.text.rfind("View: ", 0), 0u) << button.text;
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "ai/RangeTarget.h"
+#include "platform/core/Quat.h"
 #include "platform/devices/Input.h"
 #include "platform/devices/InputBackend.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/Text.h"
 #include "tests/support/SceneFixture.h"
 
 namespace aloft {
@@ -62,7 +65,42 @@ TEST(RangeFlightTest, TheMissileFindsTheBalloon) {
         }
     }
     EXPECT_EQ(1, fired);
-    EXPECT_LT(closest, 2.0f);  // the balloon is 1.5 m in radius: a hit
+    // The balloon is 5 m in radius and its hit zone 6 m: the missile is gone on entering it, so
+    // the nearest it is seen at a frame's end is the zone's edge and a step of its flight.
+    EXPECT_LT(closest, 7.5f);
+    EXPECT_TRUE(r.Live("Missile").empty());
+    EXPECT_EQ(1, r.s().FindPath("Target/HitZone")->GetComponent<RangeTarget>()->hits());
+    const auto& said = r.f.engine.announcements();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().message, "hit: the balloon, by a missile (1 hit)");
+}
+
+// A shell sent at the balloon from 30 m: the HUD says so for 3 s, then shows the count; the
+// trainer flown into the balloon is a crash, not a hit.
+TEST(RangeFlightTest, AHitIsSaidOnTheHudThenCounted) {
+    Range r("R", 1e9, 1e9);
+    Scene& s = r.s();
+    const Text& line = *s.FindPath("RangeInfo/Hits")->GetComponent<Text>();
+    r.f.Frames(2, 0.02f);
+    EXPECT_EQ(line.text, "No hits yet");
+    const Vec3 target = s.Find("Target")->position();
+    for (int shot = 1; shot <= 2; ++shot) {
+        SceneNode& shell = s.Instantiate(*s.FindPath("Shell"), target + Vec3{0, 0, -30}, Quat{});
+        shell.SetActive(true);
+        shell.GetComponent<RigidBody>()->SetVelocity({0, 0, 60});
+        r.f.Frames(50, 0.02f);
+        EXPECT_EQ(line.text, "Hit! A shell struck the balloon (" +
+                                 std::string(shot == 1 ? "1 hit" : "2 hits") + ")");
+        EXPECT_TRUE(r.Live("Shell").empty()) << "the shell is taken away: it counts once";
+    }
+    r.f.Frames(150, 0.02f);
+    EXPECT_EQ(line.text, "2 hits");
+    SceneNode* trainer = s.FindPath("Aircraft/Trainer/Fuselage");
+    for (RigidBody* body : trainer->parent()->GetComponentsInChildren<RigidBody>())
+        body->SetVelocity({0, 0, 20});
+    trainer->parent()->SetPosition(target + Vec3{0, 0, -20});
+    r.f.Frames(100, 0.02f);
+    EXPECT_EQ(2, s.FindPath("Target/HitZone")->GetComponent<RangeTarget>()->hits());
 }
 
 TEST(RangeFlightTest, CannonFireSlowsTheTrainer) {

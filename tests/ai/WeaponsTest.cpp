@@ -8,6 +8,8 @@
 
 #include "platform/core/LoadError.h"
 #include "platform/core/Log.h"
+#include "platform/devices/Input.h"
+#include "platform/devices/InputBackend.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
 #include "tests/support/SceneFixture.h"
@@ -59,6 +61,30 @@ TEST(CannonTest, HeldKeyFiresOncePerReloadWithRecoil) {
     }
     EXPECT_NEAR(190.0f, fastest, 1e-2f);  // the first, from 40 m/s
     EXPECT_NEAR(190.0f - 3.0f * (fired - 1), slowest, 1e-2f);
+}
+
+// A press let go before the frame reads it (a quick tap, a key from a script): still one shot,
+// as the missile's F is usually pressed.
+TEST(CannonTest, ATapShorterThanAFrameFiresOneShot) {
+    struct QuickTap : InputBackend {
+        bool due = false;
+        void Poll(Input& input, double) override {
+            if (!due) return;
+            input.KeyDown("R");
+            input.KeyUp("R");
+            due = false;
+        }
+    } tap;
+    test::SceneFixture f;
+    Scene& s = f.LoadText(kGun);
+    f.engine.SetInputBackend(&tap);
+    f.Start();
+    f.Frames(50, 0.02f);
+    tap.due = true;
+    f.Frames(1, 0.02f);
+    EXPECT_EQ(1, Shells(s));
+    f.Frames(50, 0.02f);
+    EXPECT_EQ(1, Shells(s)) << "not held: one shot only";
 }
 
 // The frame steps are floats: at every rate the clock reaches each multiple of 0.2 s only to

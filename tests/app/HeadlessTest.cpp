@@ -185,6 +185,15 @@ TEST_F(HeadlessTest, TheSummaryTellsACrashAndTheRestart) {
     EXPECT_LT(crash, restart) << r.out;
 }
 
+TEST_F(HeadlessTest, TheSummaryTellsAHitOnTheRange) {
+    // One missile, fired as the trainer climbs out towards the balloon.
+    std::ofstream(Out("fire.json")) << R"({"events": [{"time": 18, "key": "F", "tap": true}]})";
+    RunResult r =
+        Aloft("--scene assets/scenes/range.json --seconds 30 --input '" + Out("fire.json") + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(" s: hit: the balloon, by a missile (1 hit)"), std::string::npos) << r.out;
+}
+
 TEST_F(HeadlessTest, TelemetryHasTheHeaderAndOneRowPerFrame) {
     // Neither --seconds nor --frames: 10 s, here at 20 frames a second.
     RunResult r =

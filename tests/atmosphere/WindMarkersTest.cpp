@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -80,8 +81,14 @@ TEST(WindMarkersTest, EachSlotsMarkerRunsFootToTopColouredByItsOwnStrength) {
         const LineRenderer* line = w.Line(i);
         ASSERT_EQ(2, line->positionCount());
         EXPECT_TRUE(line->useWorldSpace);
-        EXPECT_FLOAT_EQ(3.0f, line->startWidth);
-        EXPECT_FLOAT_EQ(3.0f, line->endWidth);
+        // A column as wide as its thermal's core (half the radius, 30 m or more here), never
+        // under thermalMarkerWidth; see-through, clearest at the foot and gone at the top.
+        const float width = t.active ? std::max(3.0f, 0.5f * t.radius) : 3.0f;
+        EXPECT_FLOAT_EQ(width, line->startWidth);
+        EXPECT_FLOAT_EQ(width, line->endWidth);
+        EXPECT_GT(line->colorRamp.Evaluate(0.0f).a, 0.9f);
+        EXPECT_LT(line->colorRamp.Evaluate(0.5f).a, line->colorRamp.Evaluate(0.1f).a);
+        EXPECT_FLOAT_EQ(0.0f, line->colorRamp.Evaluate(1.0f).a);
         EXPECT_FALSE(line->castShadows);
         EXPECT_FALSE(line->receiveShadows);
         EXPECT_TRUE(line->material->unlit);
@@ -96,6 +103,47 @@ TEST(WindMarkersTest, EachSlotsMarkerRunsFootToTopColouredByItsOwnStrength) {
         EXPECT_NEAR(1.0f - t.strength / 8.0f, line->material->color.b, 1e-5f);
     }
     EXPECT_NE(w.Line(0)->material->color.r, w.Line(1)->material->color.r);
+}
+
+// A scene that names no material still gets markers and streams that are see-through and
+// unlit: never solid white slabs.
+TEST(WindMarkersTest, WithoutAMaterialMarkersAndStreamsAreSeeThrough) {
+    MarkerWorld w;
+    w.wind->thermalMarkerMaterial = nullptr;
+    w.wind->windStreamMat = nullptr;
+    w.wind->numOfThermals = 2;
+    w.wind->useWindStreams = true;
+    w.wind->numOfWindStreams = 2;
+    w.wind->SetThermals(true);
+    w.f.Start();
+    w.f.Frames(1);
+    for (const Material* m : {w.Line(0)->material.get(),
+                              w.Child("WS_1")->GetComponent<TrailRenderer>()->material.get()}) {
+        ASSERT_NE(nullptr, m);
+        EXPECT_TRUE(m->transparent);
+        EXPECT_TRUE(m->unlit);
+    }
+}
+
+// Up close a column would fill the view like a wall: inside it is a faint tint, from a few
+// widths out it shows in full.
+TEST(WindMarkersTest, AColumnFadesAsTheCameraComesNear) {
+    MarkerWorld w;
+    w.wind->numOfThermals = 1;
+    w.wind->showThermals = true;
+    w.wind->thermalColorGrad = ColorRamp({{0.0f, kRising}}, {{0.0f, 0.5f}});
+    w.wind->SetThermals(true);
+    const Wind::Thermal& t = w.wind->thermal()[0];
+    ASSERT_TRUE(t.active);
+    w.f.Start();
+    const Vec3 inside = t.startPoint + Vec3{0, 50, 0};  // calm: the column stands upright
+    w.camera->SetPosition(inside);
+    w.f.Frames(1);
+    EXPECT_NEAR(0.5f * 0.12f, w.Line(0)->material->color.a, 1e-5f);
+    w.camera->SetPosition(inside + Vec3{2000, 0, 0});
+    w.f.Frames(1);
+    EXPECT_NEAR(0.5f, w.Line(0)->material->color.a, 1e-5f);
+    EXPECT_NEAR(1.0f, w.Line(0)->material->color.r, 1e-5f) << "its colour stays its strength's";
 }
 
 TEST(WindMarkersTest, ShowThermalsShowsEverySlotsMarkerAndHidesThemAll) {
@@ -161,7 +209,8 @@ TEST(WindMarkersTest, StreamsAreSeededRoundTheCameraAndDriftWithTheLocalWind) {
     test::ExpectNear(was + Vec3{0.5f, 0.0f, 0.0f}, inside->position(), 1e-3f);
     const Color c = inside->GetComponent<TrailRenderer>()->colorRamp.Evaluate(0.0f);
     EXPECT_NEAR(kLevel.g, c.g, 1e-5f);
-    EXPECT_NEAR(1.0f, inside->GetComponent<TrailRenderer>()->colorRamp.Evaluate(0.0f).a, 1e-5f);
+    // See-through even at the head, fading to nothing at the tail.
+    EXPECT_NEAR(0.7f, inside->GetComponent<TrailRenderer>()->colorRamp.Evaluate(0.0f).a, 1e-5f);
     EXPECT_NEAR(0.0f, inside->GetComponent<TrailRenderer>()->colorRamp.Evaluate(1.0f).a, 1e-5f);
 
     // Hidden streams are frozen; shown again they move on from where they were.

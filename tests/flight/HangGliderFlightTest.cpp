@@ -147,12 +147,14 @@ TEST(HangGliderFlightTest, HeldFullRollShiftTurnsItAQuarterCircleWithinTwentySec
 }
 
 // Pushing the bar out moves the pilot back and slows the glider; pulling it in speeds it up.
-// Neither stalls it into a tumble or dives it past a hang glider's speeds.
+// Neither stalls it into a tumble or dives it past a hang glider's speeds. A quarter of the bar
+// in: from 10 m over the slope the full pull, which trades 15 m of height for its 20 m/s, meets
+// the hill, and so does half (HangGliderSpeedRangeTest flies them at height).
 TEST(HangGliderFlightTest, PushOutSlowsItPullInSpeedsItUp) {
     HillLaunch hands;
     hands.Frames(FramesFor(5.0f), kDt);
     const float trim = Fly(hands, 20.0f).speed;
-    for (float pitch : {1.0f, -1.0f}) {
+    for (float pitch : {1.0f, -0.25f}) {
         SCOPED_TRACE(pitch);
         HillLaunch h;
         h.Frames(FramesFor(5.0f), kDt);

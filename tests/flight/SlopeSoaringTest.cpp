@@ -10,6 +10,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
 #include "platform/settings/SettingsStore.h"
+#include "tests/support/Approx.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TestPilot.h"
 
@@ -17,7 +18,7 @@ namespace aloft {
 namespace {
 
 // The sailplane in assets/scenes/ridge.json flown by the test pilot along the western face, 50 m
-// upwind of the crest, turning away from the ridge at each end, in a stored wind from 270
+// upwind of the crest, turning away from the ridge at each end, in a wind from 270
 // degrees.
 struct RidgeFlight {
     float startHeight = 0.0f, endHeight = 0.0f;
@@ -43,18 +44,14 @@ float ShippedWindKnots() {
 RidgeFlight FlyTheRidge(float knots, float seconds) {
     const std::string root = ALOFT_SOURCE_DIR;
     test::SceneFixture f;
-    // The player's stored atmosphere: this wind from 270 degrees, no thermals; the scene's
-    // SettingsManager restores it and starts the Wind.
-    f.settings.SetInt("ShowThermals", 0);
-    f.settings.SetInt("Thermals", 0);
-    f.settings.SetInt("ShowWind", 0);
-    f.settings.SetFloat("WindSpd", knots);
-    f.settings.SetFloat("WindDir", 270.0f);
+    // The scene's own wind from 270 degrees at this speed, set before its first frame starts it.
     f.engine.LoadScene(root + "/assets/scenes/ridge.json");
     Scene& s = f.scene();
     Wind* wind = s.FindPath("Air")->GetComponent<Wind>();
-    EXPECT_TRUE(wind->initComplete());
-    EXPECT_NEAR(knots / Wind::msToKnots, wind->windSpd, 1e-4f);
+    EXPECT_FALSE(wind->initComplete());
+    EXPECT_EQ(10.0f, wind->windSpd) << "the scene's own wind, in knots";
+    test::ExpectNear({1, 0, 0}, wind->windDir);  // from 270 degrees
+    wind->windSpd = knots;
     SceneNode* fuselage = s.FindPath("Sailplane/Fuselage");
     const FluidEffector3* part = fuselage->GetComponent<FluidEffector3>();
     test::TestPilot pilot(*fuselage, *fuselage->GetComponent<RigidBody>(), f.input);
@@ -77,18 +74,19 @@ RidgeFlight FlyTheRidge(float knots, float seconds) {
         out.southmost = std::min(out.southmost, p.z);
         out.northmost = std::max(out.northmost, p.z);
     }
+    EXPECT_NEAR(knots / Wind::msToKnots, wind->windSpd, 1e-4f);
     out.endHeight = fuselage->position().y;
     out.legs = pilot.legs();
     return out;
 }
 
-// With the shipped settings file's 10 kn blowing onto the face the sailplane soars for ten minutes,
+// With the scene's own 10 kn blowing onto the face the sailplane soars for ten minutes,
 // beating from one end of the crest to the other, and ends no lower than it was launched. The same
 // pilot in still air sinks as any glide does, so the height comes from the slope's lift, not from
 // the flying.
 TEST(SlopeSoaringTest, BeatsAlongTheRidgeForTenMinutesWithoutLosingHeight) {
     const float knots = ShippedWindKnots();
-    EXPECT_EQ(10.0f, knots);
+    EXPECT_EQ(10.0f, knots) << "the settings file says what the scene brings";
     const RidgeFlight soaring = FlyTheRidge(knots, 600.0f);
     ASSERT_FALSE(soaring.restarted) << "crashed";
     EXPECT_GE(soaring.endHeight, soaring.startHeight);
@@ -100,6 +98,16 @@ TEST(SlopeSoaringTest, BeatsAlongTheRidgeForTenMinutesWithoutLosingHeight) {
     const RidgeFlight calm = FlyTheRidge(0.0f, 30.0f);  // before it meets the slope
     ASSERT_FALSE(calm.restarted);
     EXPECT_LT(calm.endHeight, calm.startHeight - 8.0f);  // about 0.45 m/s
+}
+
+// In a 7 kn wind, the lightest a model pilot would try the slope in, the same beat soars for
+// five minutes and ends no lower than it was launched.
+TEST(SlopeSoaringTest, SoarsTheRidgeFromSevenKnots) {
+    const RidgeFlight soaring = FlyTheRidge(7.0f, 300.0f);
+    ASSERT_FALSE(soaring.restarted) << "crashed";
+    EXPECT_GE(soaring.endHeight, soaring.startHeight);
+    EXPECT_GE(soaring.legs, 4);
+    EXPECT_GT(soaring.lowestAboveGround, 15.0f);
 }
 
 }  // namespace

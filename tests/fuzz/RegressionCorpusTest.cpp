@@ -68,3 +68,22 @@ TEST(RegressionCorpusTest, SettingsStoreTakesEveryInputThatEverFailed) {
 
 }  // namespace
 }  // namespace aloft
+
+namespace aloft {
+namespace {
+
+// The seeds too: recordings as the program writes them must read, and play, in every build.
+TEST(RegressionCorpusTest, RecordingReaderTakesEveryInputThatEverFailedAndEverySeed) {
+    std::vector<fs::path> files = Inputs("recording");
+    for (const auto& e :
+         fs::directory_iterator(fs::path(ALOFT_SOURCE_DIR) / "fuzz/seeds/recording"))
+        files.push_back(e.path());
+    EXPECT_GE(files.size(), 2u);
+    for (const fs::path& f : files) {
+        SCOPED_TRACE(f.string());
+        fuzz::ReadRecording(Bytes(f));
+    }
+}
+
+}  // namespace
+}  // namespace aloft

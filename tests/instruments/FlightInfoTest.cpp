@@ -6,6 +6,7 @@
 
 #include "atmosphere/Wind.h"
 #include "instruments/Gauge.h"
+#include "platform/core/NumberText.h"
 #include "platform/core/Quat.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/Image.h"
@@ -209,6 +210,21 @@ TEST(FlightInfoTest, FeedsItsDialsTheFlightInTheirUnits) {
         EXPECT_NEAR(FlightInfo::WindAngleFromNose({0, 0, 1}, c.wind), c.deg, 1e-3);
     EXPECT_NEAR(FlightInfo::WindAngleFromNose({1, 0, 0}, {0, 0, -5}), -90, 1e-3)
         << "flying east, a wind from the north comes from the left";
+}
+
+// Over hills the panel's height is the height above the ground, as the dial's: not the height
+// above the plain.
+TEST(FlightInfoTest, ThePanelsHeightIsAboveTheGroundAsTheDials) {
+    test::UiFixture f;
+    std::string panel = kPanel;
+    panel.replace(panel.find("ROTATE"), 6, "");
+    f.LoadUi(panel, std::string(kGlider) + R"(, {"name": "Hills", "position": [-500, 0, -500],
+        "components": [{"type": "TerrainTile", "size": [1000, 100, 1000], "seed": 4,
+                        "resolution": 65, "flatRadius": 0}]})");
+    f.Frames(10);
+    const float agl = f.Get<Gauge>("HUD/Panel/AltDial").value;
+    EXPECT_LT(agl, 119.0f) << "the ground under the glider is above the plain";
+    EXPECT_EQ(f.Get<aloft::Text>("HUD/Panel/Alt").text, FormatNumber(agl, "0"));
 }
 
 TEST(FlightInfoTest, WithoutABodyThePanelKeepsItsLastState) {

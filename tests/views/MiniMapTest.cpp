@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/Approx.h"
+#include "tests/support/TapKey.h"
 
 namespace aloft {
 namespace {
@@ -89,6 +93,95 @@ TEST(MiniMap, ZoomIsTakenAtStartAndTheCameraFillsItsFrame) {
     EXPECT_NEAR(map.rect.x * 2340.0f, 2120.0f, 1e-3f);
     EXPECT_NEAR(map.rect.w * 2340.0f, 200.0f, 1e-3f);
     EXPECT_NEAR(map.rect.h * 1080.0f, 200.0f, 1e-3f);
+}
+
+// A 200 m map of 20 squares (10 m each) over the glider at (30, -40): hills under its south-west
+// part (a tile over x, z < 0), the plain elsewhere, and a course of two goals, one on the map and
+// one 5 km east.
+struct ReliefFixture : test::UiFixture {
+    ReliefFixture() {
+        LoadUi(R"({"name": "Frame", "components": [{"type": "RectTransform", "anchorMin": [1, 0],
+                    "anchorMax": [1, 0], "pivot": [1, 0], "anchoredPosition": [-20, 20],
+                    "sizeDelta": [200, 200]}],
+                   "children": [{"name": "Relief", "components": [{"type": "RectTransform",
+                                  "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}]},
+                                {"name": "Arrow", "components": [{"type": "RectTransform"}]}]})",
+               R"({"name": "Hills", "position": [-1000, 0, -1000], "components": [
+                    {"type": "TerrainTile", "size": [1000, 100, 1000], "seed": 2, "resolution": 129,
+                     "hillScale": 60, "flatRadius": 0}]},
+                  {"name": "GoalTemplate", "active": false, "components": [{"type": "GoalTrigger"}]},
+                  {"name": "Tasks", "tag": "TaskManager", "components": [
+                    {"type": "TaskManager", "goalMarkerTemplate": "GoalTemplate", "taskType": "pointArray",
+                     "points": [[30, 300, 20], [5000, 300, -40]]}]},
+                  {"name": "Glider", "tag": "Aircraft_Player", "position": [30, 500, -40],
+                   "components": [{"type": "RigidBody", "useGravity": false}]},
+                  {"name": "Camera", "components": [{"type": "Camera"}, {"type": "CamControl"}]},
+                  {"name": "MapCamera", "rotation": [90, 0, 0],
+                   "components": [{"type": "Camera", "orthographic": true, "farClipPlane": 4000},
+                                  {"type": "MiniMap", "mapCam": "MapCamera", "arrow": "HUD/Frame/Arrow",
+                                   "relief": "HUD/Frame/Relief", "reliefCells": 20}]})");
+    }
+    MiniMap& map() { return *Node("MapCamera").GetComponent<MiniMap>(); }
+    Color At(int column, int row) { return map().CellColor(column, row); }
+};
+
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kOrange{1.0f, 0.5f, 0.05f, 1.0f};
+constexpr Color kPale{1.0f, 0.82f, 0.6f, 1.0f};
+
+void ExpectCross(ReliefFixture& f, int column, int row, Color c) {
+    for (const auto& [i, j] :
+         {std::pair{column, row}, std::pair{column - 1, row}, std::pair{column + 1, row},
+          std::pair{column, row - 1}, std::pair{column, row + 1}})
+        EXPECT_EQ(c, f.At(i, j)) << "square " << i << ", " << j;
+}
+
+TEST(MiniMap, ReliefShadesTheGroundAndMarksTheLaunchAndTheGoals) {
+    ReliefFixture f;
+    f.Frames(1);
+    EXPECT_FALSE(f.Node("MapCamera").GetComponent<Camera>()->enabled()) << "the squares cover it";
+    // The plain to the north-east: level ground at height 0, all one colour.
+    const Color plain = MiniMap::ReliefColor(0, 100, 0, 0);
+    EXPECT_EQ(plain, f.At(15, 3));
+    EXPECT_EQ(plain, f.At(18, 18));
+    // The hills to the south-west: shaded square by square.
+    std::vector<Color> seen;
+    for (int column = 0; column < 6; ++column)
+        for (int row = 0; row < 12; ++row)
+            if (std::find(seen.begin(), seen.end(), f.At(column, row)) == seen.end())
+                seen.push_back(f.At(column, row));
+    EXPECT_GT(seen.size(), 20u);
+    // The launch under the aircraft, at the middle; the first goal 60 m north of it; the second,
+    // 5 km east, not on the map and not the next one: not drawn.
+    ExpectCross(f, 10, 10, kWhite);
+    ExpectCross(f, 10, 16, kOrange);
+    // 50 m east: the launch falls 5 squares behind to the west; Tab: the far goal is next, held
+    // to the east edge, and the first turns pale.
+    f.Node("Glider").SetPosition({80, 500, -40});
+    test::TapKey keys;
+    f.engine.SetInputBackend(&keys);
+    keys.Tap("Tab");
+    f.Frames(2);
+    ExpectCross(f, 5, 10, kWhite);
+    EXPECT_EQ(kOrange, f.At(19, 10));
+    EXPECT_EQ(kOrange, f.At(18, 10));
+    EXPECT_EQ(kPale, f.At(5, 16));
+    EXPECT_EQ(plain, f.At(10, 16));
+}
+
+TEST(MiniMap, ReliefIsLitFromTheNorthWest) {
+    const Color level = MiniMap::ReliefColor(0, 100, 0, 0);
+    // Ground rising to the south-east faces the light; rising to the north-west, away from it.
+    const Color facing = MiniMap::ReliefColor(0, 100, 0.2f, -0.2f);
+    const Color away = MiniMap::ReliefColor(0, 100, -0.2f, 0.2f);
+    EXPECT_GT(facing.g, level.g);
+    EXPECT_LT(away.g, level.g);
+    // Heights: green low, tan high (more red than green at the top).
+    const Color top = MiniMap::ReliefColor(100, 100, 0, 0);
+    EXPECT_LT(level.r, level.g);
+    EXPECT_GT(top.r, top.g);
+    // A map with no hills reads as low ground.
+    EXPECT_EQ(level, MiniMap::ReliefColor(30, 0, 0, 0));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // ordinary flight takes it.
 
 #include <gtest/gtest.h>
+#include "atmosphere/Wind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,10 +52,13 @@ bool GroundHides(Scene& scene, Vec3 eye, Vec3 model) {
     return false;
 }
 
-void LoadField(test::UiFixture& f, const FieldScene& s) {
+// calm: a scene's own wind (the ridge brings one) stilled before it starts.
+void LoadField(test::UiFixture& f, const FieldScene& s, bool calm = false) {
     f.input.SetBindings(
         InputBindings::FromFile(std::string(ALOFT_SOURCE_DIR) + "/assets/input/bindings.json"));
     LoadSceneFile(f.NewScene(), std::string(ALOFT_SOURCE_DIR) + "/assets/scenes/" + s.file);
+    if (calm)
+        for (Wind* w : f.scene().FindComponents<Wind>()) w->windSpd = 0.0f;
     f.Start();
     f.Frames(2);
 }
@@ -125,7 +129,7 @@ TEST_P(PilotView, KeepsTheModelInViewAtAReadableSizeForThreeMinutes) {
 TEST_P(PilotView, SeesAHandsOffFlightFromTheLaunchToTheGround) {
     const FieldScene& s = GetParam();
     test::UiFixture f;
-    LoadField(f, s);
+    LoadField(f, s, /*calm=*/true);
     CamControl& rig = f.Get<CamControl>("Camera");
     while (rig.cam() != 1) rig.ChangeCam();
     const Camera& camera = f.Get<Camera>("Camera");

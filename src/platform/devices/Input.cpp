@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/core/Log.h"
@@ -295,11 +296,21 @@ void Input::BuildAxisSlots() {
 
 // --- Raw events ---
 
+namespace {
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
 void Input::KeyDown(std::string_view key) {
     std::string canonical = CanonicalKeyName(key);
     assert(!canonical.empty() && "KeyDown: unknown key name");
     if (canonical.empty()) return;
-    if (keysHeld_.insert(canonical).second) ++keysDown_[std::move(canonical)];
+    if (!keysHeld_.insert(canonical).second) return;
+    ++keysDown_[canonical];
+    if (sink_) Tell({InputEvent::Kind::KeyDown, std::move(canonical)});
 }
 
 void Input::KeyUp(std::string_view key) {
@@ -308,7 +319,8 @@ void Input::KeyUp(std::string_view key) {
     auto it = keysHeld_.find(canonical);
     if (it == keysHeld_.end()) return;
     keysHeld_.erase(it);
-    keysUp_.insert(std::move(canonical));
+    keysUp_.insert(canonical);
+    if (sink_) Tell({InputEvent::Kind::KeyUp, std::move(canonical)});
 }
 
 void Input::SetControllerAxis(std::string_view axis, float value) {
@@ -316,7 +328,16 @@ void Input::SetControllerAxis(std::string_view axis, float value) {
     assert(index >= 0 && "SetControllerAxis: unknown controller axis");
     if (index < 0 || std::isnan(value)) return;
     float low = InputBindings::IsTriggerAxis(index) ? 0.0f : -1.0f;
-    controllerAxes_[static_cast<size_t>(index)] = std::clamp(value, low, 1.0f);
+    float& stored = controllerAxes_[static_cast<size_t>(index)];
+    const float clamped = std::clamp(value, low, 1.0f);
+    if (SameBits(stored, clamped)) return;
+    stored = clamped;
+    if (sink_) {
+        InputEvent e{InputEvent::Kind::ControllerAxis};
+        e.index = index;
+        e.a = clamped;
+        Tell(std::move(e));
+    }
 }
 
 void Input::ControllerButtonDown(std::string_view button) {
@@ -339,6 +360,18 @@ Input::Touch* Input::FindLiveTouch(int fingerId) {
     return nullptr;
 }
 
+namespace {
+
+InputEvent TouchEvent(InputEvent::Kind kind, int fingerId, Vec2 position) {
+    InputEvent e{kind};
+    e.index = fingerId;
+    e.a = position.x;
+    e.b = position.y;
+    return e;
+}
+
+}  // namespace
+
 void Input::TouchDown(int fingerId, Vec2 position) {
     if (FindLiveTouch(fingerId) != nullptr) {
         TouchMove(fingerId, position);
@@ -346,6 +379,7 @@ void Input::TouchDown(int fingerId, Vec2 position) {
     }
     // A finger that ended earlier this frame comes back as a new entry after the ended one.
     touches_.push_back(Touch{fingerId, position, Vec2::Zero(), TouchPhase::Began});
+    if (sink_) Tell(TouchEvent(InputEvent::Kind::TouchDown, fingerId, position));
 }
 
 void Input::TouchMove(int fingerId, Vec2 position) {
@@ -354,6 +388,7 @@ void Input::TouchMove(int fingerId, Vec2 position) {
     t->deltaPosition += position - t->position;
     t->position = position;
     if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+    if (sink_) Tell(TouchEvent(InputEvent::Kind::TouchMove, fingerId, position));
 }
 
 void Input::TouchUp(int fingerId, Vec2 position) {
@@ -362,46 +397,156 @@ void Input::TouchUp(int fingerId, Vec2 position) {
     t->deltaPosition += position - t->position;
     t->position = position;
     t->phase = TouchPhase::Ended;
+    if (sink_) Tell(TouchEvent(InputEvent::Kind::TouchUp, fingerId, position));
 }
 
 void Input::TouchCancel(int fingerId) {
     Touch* t = FindLiveTouch(fingerId);
-    if (t != nullptr) t->phase = TouchPhase::Canceled;
+    if (t == nullptr) return;
+    t->phase = TouchPhase::Canceled;
+    if (sink_) Tell(TouchEvent(InputEvent::Kind::TouchCancel, fingerId, Vec2::Zero()));
 }
 
 void Input::PointerMove(Vec2 position) {
+    if (pointerPlaced_ && SameBits(position.x, pointerPosition_.x) &&
+        SameBits(position.y, pointerPosition_.y))
+        return;
     if (pointerPlaced_) pointerDelta_ += position - pointerPosition_;
     pointerPosition_ = position;
     pointerPlaced_ = true;
+    if (sink_) Tell(TouchEvent(InputEvent::Kind::PointerMove, 0, position));
 }
 
 void Input::PointerButton(bool down) {
     if (down == pointerHeld_) return;
     pointerHeld_ = down;
     (down ? pointerPressed_ : pointerReleased_) = true;
+    if (sink_) {
+        InputEvent e{InputEvent::Kind::PointerButton};
+        e.down = down;
+        Tell(std::move(e));
+    }
+}
+
+void Input::SetAcceleration(Vec3 g) {
+    if (SameBits(g.x, acceleration_.x) && SameBits(g.y, acceleration_.y) &&
+        SameBits(g.z, acceleration_.z))
+        return;
+    acceleration_ = g;
+    if (sink_) {
+        InputEvent e{InputEvent::Kind::Acceleration};
+        e.a = g.x;
+        e.b = g.y;
+        e.c = g.z;
+        Tell(std::move(e));
+    }
 }
 
 void Input::JoystickAdded(int id, const std::string& guid, const std::string& name, int axisCount) {
     joysticks_.Add(id, guid, name, axisCount);
+    if (sink_) {
+        InputEvent e{InputEvent::Kind::JoystickAdded, guid};
+        e.label = name;
+        e.index = id;
+        e.count = axisCount;
+        Tell(std::move(e));
+    }
 }
 
 void Input::JoystickAxis(int id, int axis, float raw) {
     joysticks_.SetAxis(id, axis, raw);
+    if (sink_) {
+        InputEvent e{InputEvent::Kind::JoystickAxis};
+        e.index = id;
+        e.count = axis;
+        e.a = raw;
+        Tell(std::move(e));
+    }
 }
 
 void Input::JoystickRemoved(int id) {
     joysticks_.Remove(id);
+    if (sink_) {
+        InputEvent e{InputEvent::Kind::JoystickRemoved};
+        e.index = id;
+        Tell(std::move(e));
+    }
 }
 
 void Input::SetAxisOverride(std::string_view axis, float value) {
     if (std::isnan(value)) return;
     if (!InputBindings::IsPointerAxis(axis)) value = std::clamp(value, -1.0f, 1.0f);
-    overrides_.insert_or_assign(std::string(axis), value);
+    auto it = overrides_.find(axis);
+    if (it != overrides_.end()) {
+        if (SameBits(it->second, value)) return;
+        it->second = value;
+    } else {
+        overrides_.emplace(std::string(axis), value);
+    }
+    if (sink_) {
+        InputEvent e{InputEvent::Kind::AxisOverride, std::string(axis)};
+        e.a = value;
+        Tell(std::move(e));
+    }
 }
 
 void Input::ClearAxisOverride(std::string_view axis) {
     auto it = overrides_.find(axis);
-    if (it != overrides_.end()) overrides_.erase(it);
+    if (it == overrides_.end()) return;
+    overrides_.erase(it);
+    if (sink_) Tell({InputEvent::Kind::AxisClear, std::string(axis)});
+}
+
+void Input::Apply(const InputEvent& e) {
+    using K = InputEvent::Kind;
+    switch (e.kind) {
+        case K::KeyDown:
+            KeyDown(e.name);
+            break;
+        case K::KeyUp:
+            KeyUp(e.name);
+            break;
+        case K::ControllerAxis:
+            if (e.index >= 0 && e.index < InputBindings::kControllerAxisCount)
+                SetControllerAxis(InputBindings::ControllerAxisName(e.index), e.a);
+            break;
+        case K::TouchDown:
+            TouchDown(e.index, {e.a, e.b});
+            break;
+        case K::TouchMove:
+            TouchMove(e.index, {e.a, e.b});
+            break;
+        case K::TouchUp:
+            TouchUp(e.index, {e.a, e.b});
+            break;
+        case K::TouchCancel:
+            TouchCancel(e.index);
+            break;
+        case K::PointerMove:
+            PointerMove({e.a, e.b});
+            break;
+        case K::PointerButton:
+            PointerButton(e.down);
+            break;
+        case K::Acceleration:
+            SetAcceleration({e.a, e.b, e.c});
+            break;
+        case K::AxisOverride:
+            SetAxisOverride(e.name, e.a);
+            break;
+        case K::AxisClear:
+            ClearAxisOverride(e.name);
+            break;
+        case K::JoystickAdded:
+            JoystickAdded(e.index, e.name, e.label, e.count);
+            break;
+        case K::JoystickAxis:
+            JoystickAxis(e.index, e.count, e.a);
+            break;
+        case K::JoystickRemoved:
+            JoystickRemoved(e.index);
+            break;
+    }
 }
 
 void Input::SetBindings(InputBindings bindings) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +15,39 @@
 #include "platform/devices/Joysticks.h"
 
 namespace aloft {
+
+// One raw input event that changed the input state, as a recording keeps it and a replay gives
+// it back (Input::Apply). Values are the stored ones (clamped), so applying an event again
+// leaves the same state.
+struct InputEvent {
+    enum class Kind : uint8_t {
+        KeyDown,
+        KeyUp,
+        ControllerAxis,  // index: the controller axis; a: the value
+        TouchDown,       // index: the finger; a, b: the position
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        PointerMove,      // a, b
+        PointerButton,    // down
+        Acceleration,     // a, b, c
+        AxisOverride,     // name, a
+        AxisClear,        // name
+        JoystickAdded,    // index: the device; name: its GUID; label: its name; count: axes
+        JoystickAxis,     // index: the device; count: the axis; a: the raw value
+        JoystickRemoved,  // index
+    };
+    InputEvent() = default;
+    InputEvent(Kind k, std::string n = {}) : kind(k), name(std::move(n)) {}
+    Kind kind = Kind::KeyDown;
+    std::string name;  // the key (canonical) or the overridden axis
+    std::string label;
+    int index = 0;
+    int count = 0;
+    float a = 0.0f, b = 0.0f, c = 0.0f;
+    bool down = false;
+    bool operator==(const InputEvent&) const = default;
+};
 
 // This frame's input state: named axes, keys, touches, the pointer and the accelerometer.
 // One per engine or scene; game components read it, one backend (SDL or a scripted timeline)
@@ -104,7 +139,7 @@ public:
     void PointerMove(Vec2 position);
     void PointerButton(bool down);
 
-    void SetAcceleration(Vec3 g) { acceleration_ = g; }
+    void SetAcceleration(Vec3 g);
 
     // The reading (g along the device's x or z) at which the game's tilt channels reach full
     // deflection: 1 / sensitivity, written by the game's pilot; 0 until then. The tilt stand-in
@@ -122,6 +157,12 @@ public:
     // Any name works, bound or not.
     void SetAxisOverride(std::string_view axis, float value);
     void ClearAxisOverride(std::string_view axis);
+
+    // Told every raw event that changes the state, after the change (a recording's source);
+    // events that change nothing (a held key pressed again, the same stick value) are not told.
+    void SetEventSink(std::function<void(const InputEvent&)> sink) { sink_ = std::move(sink); }
+    // Gives a told event back, as its raw call.
+    void Apply(const InputEvent& event);
 
     void SetBindings(InputBindings bindings);
     const InputBindings& bindings() const { return bindings_; }
@@ -199,6 +240,10 @@ private:
     std::vector<std::string> overrideOnlyNames_;  // in axisValues_ only for an override
 
     mutable std::set<std::string, std::less<>> warnedNames_;
+    std::function<void(const InputEvent&)> sink_;
+    void Tell(InputEvent event) {
+        if (sink_) sink_(event);
+    }
 };
 
 }  // namespace aloft

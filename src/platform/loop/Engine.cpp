@@ -180,6 +180,8 @@ void Engine::HandleRequests() {
     for (std::string& m : requests.announcements)
         announcements_.push_back({time_.time, std::move(m)});
     if (requests.quit) quit_ = true;
+    replay_ = replay_ || requests.replay;
+    flightLog_ = flightLog_ || requests.flightLog;
     int index = requests.loadBuildIndex >= 0 ? requests.loadBuildIndex
                                              : (requests.reload ? scene_->buildIndex() : -1);
     if (index < 0) return;

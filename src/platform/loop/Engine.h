@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Time.h"
@@ -50,6 +51,10 @@ public:
     Input& input() { return *input_; }
     SettingsStore& settings() { return *settings_; }
     bool quitRequested() const { return quit_; }
+    // What the scene asked of the window since the last call (a headless run has no use for
+    // them): to watch the last flight again, to save the flight log.
+    bool TakeReplayRequest() { return std::exchange(replay_, false); }
+    bool TakeFlightLogRequest() { return std::exchange(flightLog_, false); }
     int reloadCount() const { return reloadCount_; }
     // What the scenes of this run announced (Scene::Announce), with the game time of the
     // frame, across reloads.
@@ -85,6 +90,8 @@ private:
     std::vector<std::string> buildList_;
     double accumulator_ = 0.0;
     bool quit_ = false;
+    bool replay_ = false;
+    bool flightLog_ = false;
     bool warnedTimeScale_ = false;
     int reloadCount_ = 0;
     std::vector<Announcement> announcements_;

@@ -13,18 +13,24 @@
 #include <vector>
 
 #include "platform/audio/AudioRecorder.h"
+#include "platform/core/FileRead.h"
 #include "platform/core/LoadError.h"
 #include "platform/core/Log.h"
+#include "platform/core/Version.h"
 #include "platform/devices/Input.h"
 #include "platform/devices/InputBindings.h"
 #include "platform/devices/ScriptedInput.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/FlightLog.h"
+#include "platform/loop/FlightRecording.h"
+#include "platform/loop/FlightsFolder.h"
 #include "platform/loop/Telemetry.h"
 #include "platform/scene/AircraftTags.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/SceneDump.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/ui/Canvas.h"
 
 namespace aloft {
 
@@ -136,7 +142,38 @@ void WriteFile(const std::string& path, const std::string& text) {
     if (!out) throw UsageError{"cannot write '" + path + "'"};
 }
 
+// A timeline's scene event as a recording keeps it, in the timeline's own words.
+Json SceneEventJson(const ScriptedInput::SceneEvent& e) {
+    const bool set = e.kind == ScriptedInput::SceneEvent::Kind::Set;
+    Json j = {{set ? "set" : "call", e.path},
+              {"component", e.component},
+              {set ? "field" : "operation", e.member}};
+    if (set || !e.value.is_null()) j[set ? "value" : "arg"] = e.value;
+    return j;
+}
+
 }  // namespace
+
+ScriptedInput::SceneEvent SceneEventFromJson(const Json& j, const std::string& file,
+                                             long long frame) {
+    ScriptedInput::SceneEvent e;
+    e.file = file;
+    e.jsonPath = "/frames/" + std::to_string(frame);
+    auto text = [&](const char* key) {
+        if (!j.contains(key) || !j[key].is_string())
+            throw LoadError(file, e.jsonPath,
+                            std::string("a scene event without its '") + key + "'");
+        return j[key].get<std::string>();
+    };
+    const bool set = j.contains("set");
+    e.kind = set ? ScriptedInput::SceneEvent::Kind::Set : ScriptedInput::SceneEvent::Kind::Call;
+    e.path = text(set ? "set" : "call");
+    e.component = text("component");
+    e.member = text(set ? "field" : "operation");
+    const char* value = set ? "value" : "arg";
+    if (j.contains(value)) e.value = j[value];
+    return e;
+}
 
 void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e) {
     SceneNode* node = scene.FindPath(e.path);
@@ -192,12 +229,38 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
                                ? static_cast<long long>(std::llround(o.seconds * o.fps))
                                : 10LL * o.fps;
 
-        std::unique_ptr<SettingsStore> settings =
-            o.settings == "none" ? std::make_unique<SettingsStore>(SettingsStore::InMemory())
-            : o.settings.empty() ? std::make_unique<SettingsStore>(SettingsStore::DefaultPath())
-                                 : std::make_unique<SettingsStore>(o.settings);
+        CheckOutputPath("--record", o.record);
+        CheckOutputPath("--igc", o.igc);
+        CheckOutputPath("--gpx", o.gpx);
 
+        // A replay flies what its recording says; the options above only cut it short.
+        std::unique_ptr<FlightRecording> replay;
+        std::string scenePath = o.scene;
+        uint64_t seed = o.seed;
         std::string bindingsPath = o.bindings.empty() ? DefaultBindingsPath(o.scene) : o.bindings;
+        std::unique_ptr<SettingsStore> settings;
+        if (!o.replay.empty()) {
+            replay = std::make_unique<FlightRecording>(ReadRecordingFile(o.replay));
+            scenePath = replay->scene;
+            seed = replay->seed;
+            bindingsPath = replay->bindings;
+            settings = std::make_unique<SettingsStore>(
+                SettingsStore::InMemoryFrom(replay->settings, o.replay, "/header/settings"));
+            if (o.frames < 0 && o.seconds < 0) frames = replay->FrameCount();
+            frames = std::min(frames, replay->FrameCount());
+            if (replay->program != kProgramVersion)
+                Log::Warning(Str()
+                             << o.replay << ": recorded by " << replay->program << ", this is "
+                             << kProgramVersion << ": the flight may go otherwise");
+            Canvas::SetScreenSize(replay->screen.x, replay->screen.y);
+        } else {
+            settings =
+                o.settings == "none" ? std::make_unique<SettingsStore>(SettingsStore::InMemory())
+                : o.settings.empty() ? std::make_unique<SettingsStore>(SettingsStore::DefaultPath())
+                                     : std::make_unique<SettingsStore>(o.settings);
+        }
+        const bool keep = o.keepFlight && o.replay.empty() && o.settings != "none";
+
         InputBindings bindings =
             bindingsPath.empty() ? InputBindings{} : InputBindings::FromFile(bindingsPath);
         Input input;
@@ -209,14 +272,52 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
             CheckSceneEvents(*script);
         }
 
-        Engine engine(input, *settings, o.seed);
-        engine.LoadScene(o.scene);
-        if (script) {
+        FlightRecording start;
+        start.program = kProgramVersion;
+        start.driver = "headless";
+        start.seed = seed;
+        start.started = replay ? replay->started
+                               : std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+        const int64_t startedUtc = start.started;
+        start.settings = settings->ValuesJson();
+        start.fps = o.fps;
+        start.screen = Canvas::screenSize();
+        Engine engine(input, *settings, seed);
+        engine.LoadScene(scenePath);
+        {
+            std::string sceneBytes = ReadRegularFile(scenePath, kMaxJsonFileBytes);
+            start.sceneHash = ContentHash(sceneBytes);
+            if (replay && replay->sceneHash != start.sceneHash)
+                Log::Warning(Str() << o.replay << ": " << scenePath
+                                   << " has changed since the flight: it may go otherwise");
+        }
+        start.scene = fs::absolute(scenePath).lexically_normal().string();
+        start.bindings =
+            bindingsPath.empty() ? "" : fs::absolute(bindingsPath).lexically_normal().string();
+        std::unique_ptr<FlightRecorder> recorder;
+        if (!replay && (keep || !o.record.empty()))
+            recorder = std::make_unique<FlightRecorder>(input, std::move(start));
+        std::unique_ptr<FlightPlayer> player;
+        if (replay) {
+            player = std::make_unique<FlightPlayer>(*replay);
+            engine.SetInputBackend(player.get());
+            FlightPlayer* p = player.get();
+            const std::string file = o.replay;
+            engine.afterInput = [p, file](Engine& e) {
+                for (const Json& j : p->TakeSceneEvents())
+                    ApplySceneEvent(e.scene(), SceneEventFromJson(j, file, p->frame()));
+            };
+        } else if (script) {
             engine.SetInputBackend(script.get());
             ScriptedInput* s = script.get();
-            engine.afterInput = [s](Engine& e) {
-                for (const auto& ev : s->TakeDueSceneEvents(e.time().unscaledTime))
+            FlightRecorder* r = recorder.get();
+            engine.afterInput = [s, r](Engine& e) {
+                for (const auto& ev : s->TakeDueSceneEvents(e.time().unscaledTime)) {
                     ApplySceneEvent(e.scene(), ev);
+                    if (r) r->SceneEvent(SceneEventJson(ev));
+                }
             };
         }
 
@@ -228,7 +329,15 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
         };
         Handle<SceneNode> watched = findWatched();
         if (!o.watch.empty() && !watched)
-            throw UsageError{"--watch: no object named '" + o.watch + "' in " + o.scene};
+            throw UsageError{"--watch: no object named '" + o.watch + "' in " + scenePath};
+        for (const std::string* log : {&o.igc, &o.gpx})
+            if (!log->empty() && !watched)
+                throw UsageError{std::string(log == &o.igc ? "--igc" : "--gpx") +
+                                 " needs a watched object: give --watch NODE"};
+        std::unique_ptr<FlightLog> flightLog;
+        if (!o.igc.empty() || !o.gpx.empty())
+            flightLog = std::make_unique<FlightLog>(startedUtc, watched->Path(),
+                                                    fs::path(scenePath).stem().string());
         if (!o.telemetry.empty() && !watched)
             throw UsageError{
                 std::string("--telemetry needs a watched object: give --watch NODE (no \"") +
@@ -259,7 +368,10 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
         bool warnedNonFinite = false;
         for (; frame < frames && !engine.quitRequested(); ++frame) {
             int reloads = engine.reloadCount();
-            engine.Frame(frameSeconds);
+            float seconds = frameSeconds;
+            if (player && !player->BeginFrame(seconds)) break;
+            engine.Frame(seconds);
+            if (recorder) recorder->EndFrame(seconds);
             if (engine.reloadCount() != reloads)
                 watched = findWatched();  // a new scene, new objects
             if (!watched) continue;
@@ -271,6 +383,9 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
                 stats.pathLength += (s.position - stats.last.position).Length();
                 if (s.heightAboveGround > 0.5f) stats.timeAloft += s.time - stats.last.time;
             }
+            if (flightLog)
+                flightLog->Add(engine.scene().sceneSettings(),
+                               s.position + engine.scene().worldOffset(), s.time);
             stats.maxHeight = std::max(stats.maxHeight, s.position.y);
             stats.minHeight = std::min(stats.minHeight, s.position.y);
             stats.maxSpeed = std::max(stats.maxSpeed, s.velocity.Length());
@@ -301,10 +416,26 @@ int RunHeadless(const HeadlessOptions& o, std::ostream& out, std::ostream& err) 
             }
         }
         if (!o.dump.empty()) WriteFile(o.dump, DumpScene(engine.scene()).dump(2) + "\n");
+        if (flightLog) {
+            if (!o.igc.empty()) WriteFile(o.igc, flightLog->Igc());
+            if (!o.gpx.empty()) WriteFile(o.gpx, flightLog->Gpx());
+        }
+        if (recorder) {
+            recorder->Detach();
+            if (!o.record.empty()) {
+                try {
+                    WriteRecordingFile(o.record, recorder->recording());
+                } catch (const std::runtime_error& e) {
+                    throw UsageError{std::string("--record: ") + e.what()};
+                }
+            }
+            if (keep) KeepFlight(recorder->recording());
+        }
 
         Scene& scene = engine.scene();
         int components = static_cast<int>(scene.ComponentsInOrder().size());
-        out << "Aloft headless run: " << o.scene << "\n" << std::fixed << std::setprecision(2);
+        out << "Aloft headless run: " << (replay ? o.replay : o.scene) << "\n"
+            << std::fixed << std::setprecision(2);
         out << "  frames " << frame << ", simulated " << engine.time().time << " s, fixed steps "
             << engine.time().fixedStepCount << ", wall " << wall << " s";
         if (wall > 0)

@@ -32,6 +32,15 @@ struct HeadlessOptions {
     std::string settings;   // settings file; "none" keeps them in memory
     std::string bindings;   // input bindings; default assets/input/bindings.json
     std::string audioOut;   // WAV of the run's sound (16-bit stereo, 44.1 kHz)
+    std::string record;     // the flight's recording
+    // A recording to fly again: its scene, seed, settings, bindings and frames replace those
+    // above (frames and seconds may cut it short).
+    std::string replay;
+    // Keep the flight among the last flights (docs/replay.md); never for --settings none or a
+    // replay.
+    bool keepFlight = true;
+    std::string igc;  // an IGC flight log of the watched object
+    std::string gpx;  // the same track as GPX
 };
 
 // Runs a scene with no window, GPU or audio device. Prints the flight summary to `out` and
@@ -46,6 +55,11 @@ int RunHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
 // path and the component's field or operation.
 void CheckSceneEvents(const ScriptedInput& script);
 void ApplySceneEvent(Scene& scene, const ScriptedInput::SceneEvent& e);
+
+// A scene event as a recording keeps it (the timeline's own words) back as an event; `frame`
+// names it in errors.
+ScriptedInput::SceneEvent SceneEventFromJson(const Json& event, const std::string& file,
+                                             long long frame);
 
 // The default bindings file next to the scene's assets folder, or "" when there is none.
 std::string DefaultBindingsPath(const std::string& sceneFile);

@@ -7,6 +7,7 @@
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ColliderCore.h"
+#include "platform/physics/ContactMaterial.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/SceneNode.h"
 
@@ -199,6 +200,7 @@ void BodyCore::Rebuild(btDiscreteDynamicsWorld& world) {
         body_ = std::make_unique<btRigidBody>(info);
         body_->setUserPointer(&tag);
         body_->setFlags(body_->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        contact_material::Enable(*body_);
     } else {
         body_->setCollisionShape(compound_.get());
     }

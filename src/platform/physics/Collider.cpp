@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "platform/core/Log.h"
 #include "platform/physics/ColliderCore.h"
+#include "platform/physics/ContactMaterial.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/WorldCore.h"
 #include "platform/scene/Reflection.h"
@@ -17,6 +19,9 @@ Collider::~Collider() {
 }
 
 void Collider::onLoad() {
+    if (!surface.empty() && !contact_material::ApplyNamed(*this))
+        Log::Warning(Str() << "Collider on '" << node().Path() << "': no surface named '" << surface
+                           << "' (grass, tarmac, airframe, tyre); the fields as set");
     PhysicsWorld::Of(scene()).core().Register(*this);
 }
 
@@ -36,6 +41,13 @@ Vec3 Collider::worldScale() const {
 void Collider::Reflect(Reflection<Collider>& r) {
     ALOFT_FIELD(r, isTrigger);
     ALOFT_FIELD(r, center);
+    ALOFT_FIELD(r, friction).Range(0, 10);
+    ALOFT_FIELD(r, rollingFriction).Range(0, 1);
+    ALOFT_FIELD(r, spinningFriction).Range(0, 1);
+    ALOFT_FIELD(r, restitution).Range(0, 1);
+    ALOFT_FIELD(r, contactStiffness).Range(0, 1e9);
+    ALOFT_FIELD(r, contactDamping).Range(0, 1e9);
+    ALOFT_FIELD(r, surface);
 }
 
 }  // namespace aloft

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "platform/core/Vec3.h"
 #include "platform/scene/Component.h"
@@ -20,10 +21,25 @@ class WorldCore;
 // nearest ancestor node that has one; without a body it is static (ground, walls). A trigger
 // collider never pushes: it reports bodies that enter it (onZoneEntered on every component of
 // its node). Sizes and `center` are in the node's local frame, scale included.
+//
+// The surface: a contact between two colliders grips with the product of their frictions (two
+// defaults give 0.25), resists rolling with each one's rolling friction times the other's
+// friction (metres: the lever of the resisting torque per newton of load) and resists turning
+// about the contact normal likewise with the spinning friction; it bounces with the product of
+// their restitutions. A collider with a contact stiffness gives like a spring (a tyre) instead
+// of being rigid; two in series combine as springs do. A named `surface` ("grass", "tarmac",
+// "airframe", "tyre") replaces the six fields with its own values when the collider loads.
 class Collider : public Component {
 public:
     bool isTrigger = false;
     Vec3 center;  // offset of the shape from the node origin, local
+    float friction = 0.5f;
+    float rollingFriction = 0.0f;   // m
+    float spinningFriction = 0.0f;  // m
+    float restitution = 0.0f;
+    float contactStiffness = 0.0f;  // N/m, 0: rigid
+    float contactDamping = 0.0f;    // N·s/m, with a stiffness
+    std::string surface;            // a named surface, or empty: the fields as authored
 
     Collider();
     ~Collider() override;

@@ -1,6 +1,7 @@
 #include "platform/physics/ColliderCore.h"
 
 #include "platform/physics/BulletMath.h"
+#include "platform/physics/ContactMaterial.h"
 #include "platform/physics/WorldCore.h"
 #include "platform/scene/SceneNode.h"
 
@@ -20,6 +21,7 @@ bool ColliderCore::UpdateShape(const Collider& c,
     Collider::ShapeBuild build = c.MakeShape(scale);
     if (shape) retired.push_back(std::move(shape));
     shape.reset(build.shape);
+    if (shape) contact_material::Tag(*shape, c);
     offset = build.offset;
     volume = build.volume;
     key = now;
@@ -40,6 +42,7 @@ void ColliderCore::SyncStandalone(Collider& c, btCollisionWorld& world, const ui
         object->setCollisionFlags(trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE
                                           : btCollisionObject::CF_STATIC_OBJECT);
         object->forceActivationState(trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        if (!trigger) contact_material::Enable(*object);
         object->setWorldTransform(WorldTransform(c));
     }
     if (role == Role::Trigger) return;  // posed after each step

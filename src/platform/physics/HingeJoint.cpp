@@ -119,8 +119,9 @@ int HingeJoint::SubstepsNeeded(float dt) const {
     if (lever < btScalar(1e-4)) return 1;
     float turn = std::fabs(static_cast<float>(m.RelativeSpin())) * dt;
     if (!std::isfinite(turn)) return 1;
-    return std::clamp(static_cast<int>(std::ceil(turn / WorldCore::kMaxTurnPerSubstep)), 1,
-                      WorldCore::kMaxSubsteps);
+    return std::clamp(
+        static_cast<int>(std::ceil(turn / WorldCore::kMaxTurnPerSubstep)), 1,
+        maxSubsteps > 0 ? std::min(maxSubsteps, WorldCore::kMaxSubsteps) : WorldCore::kMaxSubsteps);
 }
 
 void HingeJoint::BeforeSubstep(float h) {
@@ -235,6 +236,7 @@ void HingeJoint::Reflect(Reflection<HingeJoint>& r) {
     ALOFT_FIELD(r, motor);
     ALOFT_FIELD(r, useLimits);
     ALOFT_FIELD(r, limits);
+    ALOFT_FIELD(r, maxSubsteps).Range(0, 16);
     ALOFT_STATE(r, angle);
     ALOFT_STATE(r, velocity);
 }

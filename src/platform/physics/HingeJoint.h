@@ -47,6 +47,9 @@ public:
     Motor motor;
     bool useLimits = false;  // with the spring on, the target is clamped into the limits
     Limits limits;
+    // The most substeps this hinge's spin asks of its group, 1..16 (0: 16). A wheel rolling at
+    // hundreds of radians a second asks for more than there are; a few hold it as well.
+    int maxSubsteps = 0;
 
     HingeJoint();
     ~HingeJoint() override;

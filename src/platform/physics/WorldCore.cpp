@@ -7,6 +7,7 @@
 #include "platform/physics/BodyCore.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/ColliderCore.h"
+#include "platform/physics/ContactMaterial.h"
 #include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/JointFrames.h"
@@ -60,6 +61,19 @@ WorldCore::WorldCore(Scene& scene)
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                              config_.get())) {
     for (uint32_t& m : masks_) m = 0xffffffffu;
+    contact_material::Install();
+    // Two friction directions per contact: with Bullet's one (along the sliding), a wheel or skid
+    // at rest under a steady side push creeps across the other.
+    world_->getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+    // Twice Bullet's 10 iterations: a light wheel between a heavy airframe and the ground
+    // (20 g under 1.2 kg) slid sideways at a few cm/s under a steady push with 10 (a parked
+    // trainer in wind swung 41 degrees in 20 s; 6 with 20). Costs only where bodies touch or
+    // are jointed.
+    world_->getSolverInfo().m_numIterations = 20;
+    // ...stopping early once the step's impulses have settled (the squared residual under
+    // 1e-9), as a joint in flight does in a few: the trainer's 60 s from the runway ran at
+    // 377x real time with 20 full sweeps, 446x with this.
+    world_->getSolverInfo().m_leastSquaresResidualThreshold = 1e-9f;
     // Static colliders keep their boxes until we move them (and then update them ourselves).
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(btVector3(0, 0, 0));  // each body gets its own (useGravity)

@@ -29,6 +29,8 @@ struct SceneRequests {
     bool reload = false;
     int loadBuildIndex = -1;  // load another scene of the build list
     bool quit = false;
+    bool replay = false;                     // watch the last flight again (the window)
+    bool flightLog = false;                  // save the flight so far as IGC and GPX (the window)
     std::vector<std::string> announcements;  // news of the run (a crash, a restart), in order
 };
 
@@ -38,6 +40,11 @@ class Reflection;
 struct SceneSettings {
     float fixedStep = Time::kDefaultFixedStep;  // seconds per physics step, 0.001..0.1
     Vec3 gravity{0.0f, -9.81f, 0.0f};           // m/s²
+    // Where the world's origin lies on the Earth, for flight logs: +z is north, +x east, and
+    // y = 0 is originAltitude metres above sea level.
+    float originLatitude = 46.5f;  // degrees north, -89..89
+    float originLongitude = 7.5f;  // degrees east, -180..180
+    float originAltitude = 0.0f;   // metres, -1000..9000
     static void Reflect(Reflection<SceneSettings>& r);
 };
 
@@ -92,6 +99,10 @@ public:
     const AssetLibrary& assets() const { return assets_; }
     SceneSettings& sceneSettings() { return sceneSettings_; }
     const SceneSettings& sceneSettings() const { return sceneSettings_; }
+    // The sum of the world shifts so far (the floating origin's): a position plus this is where
+    // it lies in the unshifted world.
+    Vec3 worldOffset() const { return worldOffset_; }
+    void NoteWorldShift(Vec3 by) { worldOffset_ = worldOffset_ + by; }
     TelemetryColumns& telemetry() { return telemetry_; }
     const TelemetryColumns& telemetry() const { return telemetry_; }
 
@@ -109,6 +120,8 @@ public:
     void RequestReload() { requests_.reload = true; }
     void RequestLoadScene(int buildIndex) { requests_.loadBuildIndex = buildIndex; }
     void RequestQuit() { requests_.quit = true; }
+    void RequestReplay() { requests_.replay = true; }
+    void RequestFlightLog() { requests_.flightLog = true; }
     // Tells whoever runs the scene something worth keeping in the run's record (the headless
     // summary lists it); it outlives a reload that this frame asks for.
     void Announce(std::string message) { requests_.announcements.push_back(std::move(message)); }
@@ -169,6 +182,7 @@ private:
     Random random_;
     AssetLibrary assets_;
     SceneSettings sceneSettings_;
+    Vec3 worldOffset_;
     TelemetryColumns telemetry_;
     std::vector<std::unique_ptr<SceneService>> services_;
     std::string file_;

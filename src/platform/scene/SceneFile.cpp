@@ -14,6 +14,9 @@ namespace aloft {
 void SceneSettings::Reflect(Reflection<SceneSettings>& r) {
     ALOFT_FIELD(r, fixedStep);
     ALOFT_FIELD(r, gravity);
+    ALOFT_FIELD(r, originLatitude).Range(-89.0, 89.0);
+    ALOFT_FIELD(r, originLongitude).Range(-180.0, 180.0);
+    ALOFT_FIELD(r, originAltitude).Range(-1000.0, 9000.0);
 }
 
 namespace fs = std::filesystem;

@@ -167,12 +167,12 @@ void SdlInput::Poll(Input& input, double /*timeSeconds*/) {
 void SdlInput::HandleEvent(const SDL_Event& e, Input& input) {
     switch (e.type) {
         case SDL_QUIT:
-            quit_ = true;
+            quit_ = closed_ = true;
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
-                    quit_ = true;
+                    quit_ = closed_ = true;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     ReadViewSize();

@@ -68,6 +68,9 @@ public:
     // Window requests seen by Poll: closing the window or Escape quits, F11 toggles full screen,
     // F12 asks for a screenshot of the window.
     bool quitRequested() const { return quit_; }
+    // Escape as the replay reads it: back to flying, unless the window itself was closed.
+    bool windowClosed() const { return closed_; }
+    bool TakeQuitRequest() { return std::exchange(quit_, false); }
     bool TakeFullscreenToggle() { return std::exchange(fullscreenToggle_, false); }
     bool TakeScreenshotRequest() { return std::exchange(screenshotRequest_, false); }
 
@@ -123,6 +126,7 @@ private:
     bool leftIsTouch_ = false;  // mouseAsTouch as it was when the button went down
 
     bool quit_ = false;
+    bool closed_ = false;
     bool fullscreenToggle_ = false;
     bool screenshotRequest_ = false;
 };

@@ -4,10 +4,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,9 +22,15 @@
 #include "platform/devices/Input.h"
 #include "platform/devices/InputBindings.h"
 #include "platform/loop/Engine.h"
+#include "platform/loop/FlightLog.h"
+#include "platform/loop/FlightsFolder.h"
+#include "platform/loop/Ghost.h"
 #include "platform/loop/HeadlessDriver.h"
+#include "platform/loop/ReplaySession.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderScale.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/scene/AircraftTags.h"
 #include "platform/sdl/OffscreenContext.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/VirtualJoystickFeed.h"
@@ -32,6 +40,8 @@
 namespace aloft {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kMaxSize = 16384;
 // Without working vsync (Xvfb, some drivers) the loop would spin: never faster than this.
@@ -190,43 +200,96 @@ void SaveWindowShot(GlRenderer& renderer, int w, int h, std::ostream& out) {
     out << "Aloft: screenshot " << name << " (" << w << "x" << h << ")\n" << std::flush;
 }
 
-int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noWindowReason) {
-    Input input = MakeInput(o.scene, o.bindings);
+// What the window holds for the whole run: the window, its input, sound and renderer.
+struct WindowRun {
+    WindowRun(const WindowedOptions& options, std::ostream& stream) : o(options), out(stream) {}
+    const WindowedOptions& o;
+    std::ostream& out;
     Window window;
-    std::string why;
-    if (!window.Open(o, why)) {
-        if (noWindowReason != nullptr) *noWindowReason = why;
-        return kNoWindow;
-    }
     SdlInput sdlInput;
-    sdlInput.SetWindow(window.handle());
+    std::unique_ptr<AudioBackend> audio;
+    GlRenderer* renderer = nullptr;
+    // A test hook (--virtual-joystick): a virtual joystick driven from a file.
     std::unique_ptr<VirtualJoystickFeed> virtualJoystick;
-    if (!o.virtualJoystick.empty())
-        virtualJoystick = std::make_unique<VirtualJoystickFeed>(o.virtualJoystick);
-    std::unique_ptr<AudioBackend> audio = OpenALBackend::Create();
-    AudioSystem::SetOutput(audio.get());
-    struct OutputReset {
-        ~OutputReset() { AudioSystem::SetOutput(nullptr); }
-    } outputReset;
-
-    std::unique_ptr<SettingsStore> settings = MakeSettings(o.settings);
     int drawableWidth = 1, drawableHeight = 1;
-    GlRenderer renderer;
+    int refresh = 60;
+    double period = 1.0 / 60.0;
+    // For --stats: the live flights' picture quality and 3D view scale.
+    RenderScale::Quality quality = RenderScale::Quality::Auto;
+    float scale = 1.0f;
+    double scaleSum = 0.0;
+    long long scaled = 0;
+};
+
+// A stamped name for a saved file, beside the screenshots.
+std::string NewLogName(const char* extension) {
+    std::string name = NewShotName();
+    return name.substr(0, name.size() - 4) + extension;
+}
+
+void SaveFlightLog(const FlightLog& log, std::ostream& out) {
+    const std::string igc = NewLogName(".igc"), gpx = igc.substr(0, igc.size() - 4) + ".gpx";
+    std::ofstream a(igc, std::ios::binary), b(gpx, std::ios::binary);
+    a << log.Igc();
+    b << log.Gpx();
+    a.close();
+    b.close();
+    if (!a || !b)
+        out << "Aloft: flight log not saved (cannot write " << igc << ")\n" << std::flush;
+    else
+        out << "Aloft: flight log " << igc << " and " << gpx << " (" << log.fixes().size()
+            << " fixes)\n"
+            << std::flush;
+}
+
+enum class LiveEnd { Quit, Replay };
+
+// One flight of the scene with the live controls, recorded and kept when it ends.
+LiveEnd FlyLive(WindowRun& w, long long& frame) {
+    const WindowedOptions& o = w.o;
+    std::ostream& out = w.out;
+    Input input = MakeInput(o.scene, o.bindings);
+    std::unique_ptr<SettingsStore> settings = MakeSettings(o.settings);
+    GlRenderer& renderer = *w.renderer;
     RenderScale renderScale;
     renderScale.SetQuality(StoredQuality(*settings, true));
     // Declared after the renderer and the sound: the scene goes first, while they still live.
     Engine engine(input, *settings, o.seed);
-    engine.SetInputBackend(&sdlInput);
+    engine.SetInputBackend(&w.sdlInput);
     engine.render = [&](Engine& e) {
-        renderer.Draw(e.scene(), drawableWidth, drawableHeight, renderScale.scale());
+        renderer.Draw(e.scene(), w.drawableWidth, w.drawableHeight, renderScale.scale());
     };
-    window.DrawableSize(drawableWidth, drawableHeight);
-    Canvas::SetScreenSize(static_cast<float>(drawableWidth), static_cast<float>(drawableHeight));
+    w.window.DrawableSize(w.drawableWidth, w.drawableHeight);
+    Canvas::SetScreenSize(static_cast<float>(w.drawableWidth),
+                          static_cast<float>(w.drawableHeight));
+    FlightRecording start = NewFlight(
+        "window", o.scene, o.seed, o.bindings.empty() ? DefaultBindingsPath(o.scene) : o.bindings,
+        *settings, 0, Canvas::screenSize());
+    const int64_t started = start.started;
+    // The race against the course's best flight, flown (silently) before this scene loads.
+    AudioSystem::SetOutput(nullptr);
+    GhostRace race(o.scene);
+    AudioSystem::SetOutput(w.audio.get());
+    Canvas::SetScreenSize(static_cast<float>(w.drawableWidth),
+                          static_cast<float>(w.drawableHeight));
     engine.LoadScene(o.scene);
-    SDL_SetWindowTitle(window.handle(), Title(engine).c_str());
-    out << "Aloft: flying " << o.scene
-        << " (Escape quits, F11 toggles full screen, F12 saves a screenshot)\n"
-        << std::flush;
+    // Every flight in the window is kept among the last flights when it ends.
+    FlightRecorder recorder(input, std::move(start));
+    struct KeepAtEnd {
+        FlightRecorder& r;
+        GhostRace& race;
+        std::ostream& out;
+        ~KeepAtEnd() {
+            r.Detach();
+            if (r.recording().FrameCount() > 0) KeepFlight(r.recording());
+            if (race.Finish(r.recording()))
+                out << "Aloft: a new best of the course (" << race.bestSeconds()
+                    << " s): the ghost from now on\n"
+                    << std::flush;
+        }
+    } keepAtEnd{recorder, race, out};
+    FlightLog log(started, "Aircraft", fs::path(o.scene).stem().string());
+    SDL_SetWindowTitle(w.window.handle(), Title(engine).c_str());
 
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
@@ -234,62 +297,314 @@ int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noW
     double elapsed = 0.0;
     float frameSeconds = 1.0f / 60.0f;  // the first frame has no measured length
     int reloads = engine.reloadCount();
-    // The limiter keeps a steady beat: each frame is due one period after the last one was
-    // due, and a late frame starts the beat again instead of rushing to catch up.
-    const int refresh = window.RefreshRate();
-    const double period = o.frameLimit ? 1.0 / refresh : kMinFrameSeconds;
-    renderScale.SetBudget(1.0f / static_cast<float>(refresh));
-    double due = last + period;
-    const double cpuStart = ProcessCpuSeconds();
-    const double wallStart = last;
-    long long drawn = 0;
-    double scaleSum = 0.0;
-    for (long long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+    renderScale.SetBudget(1.0f / static_cast<float>(w.refresh));
+    double due = last + w.period;
+    for (; o.frames < 0 || frame < o.frames; ++frame) {
         const double frameStart = now();
         renderScale.SetQuality(StoredQuality(*settings, false));
-        scaleSum += renderScale.scale();
-        window.DrawableSize(drawableWidth, drawableHeight);
-        Canvas::SetScreenSize(static_cast<float>(drawableWidth),
-                              static_cast<float>(drawableHeight));
-        if (virtualJoystick) virtualJoystick->Poll();
+        w.quality = renderScale.quality();
+        w.scale = renderScale.scale();
+        w.scaleSum += renderScale.scale();
+        ++w.scaled;
+        w.window.DrawableSize(w.drawableWidth, w.drawableHeight);
+        Canvas::SetScreenSize(static_cast<float>(w.drawableWidth),
+                              static_cast<float>(w.drawableHeight));
+        recorder.Screen(Canvas::screenSize());
+        if (w.virtualJoystick) w.virtualJoystick->Poll();
         engine.Frame(frameSeconds);
+        recorder.EndFrame(frameSeconds);
+        race.AfterFrame(engine);
+        if (SceneNode* aircraft = FindPlayerAircraft(engine.scene()))
+            log.Add(engine.scene().sceneSettings(),
+                    aircraft->position() + engine.scene().worldOffset(), engine.time().time);
         // The frame is still in the back buffer until the swap.
-        if (sdlInput.TakeScreenshotRequest())
-            SaveWindowShot(renderer, drawableWidth, drawableHeight, out);
-        SDL_GL_SwapWindow(window.handle());
+        if (w.sdlInput.TakeScreenshotRequest())
+            SaveWindowShot(renderer, w.drawableWidth, w.drawableHeight, out);
+        SDL_GL_SwapWindow(w.window.handle());
         const double work = now() - frameStart;
-        ++drawn;
-        if (sdlInput.quitRequested() || engine.quitRequested()) break;
-        if (sdlInput.TakeFullscreenToggle()) window.ToggleFullscreen();
+        if (w.sdlInput.quitRequested() || engine.quitRequested()) return LiveEnd::Quit;
+        if (engine.TakeFlightLogRequest()) SaveFlightLog(log, out);
+        if (engine.TakeReplayRequest()) {
+            ++frame;
+            return LiveEnd::Replay;
+        }
+        if (w.sdlInput.TakeFullscreenToggle()) w.window.ToggleFullscreen();
         if (engine.reloadCount() != reloads) {
             reloads = engine.reloadCount();
-            SDL_SetWindowTitle(window.handle(), Title(engine).c_str());
+            SDL_SetWindowTitle(w.window.handle(), Title(engine).c_str());
             // A restart after a crash starts level: the stand-in phone kept the tilt that
             // crashed it and dived again at once.
-            sdlInput.LevelTilt();
+            w.sdlInput.LevelTilt();
         }
         // Sleeps, never spins: a millisecond early or late evens out on the beat.
         if (double early = due - now(); early > 0.0)
             SDL_Delay(static_cast<Uint32>(std::lround(early * 1000.0)));
         const double t = now();
-        due = t - due > period ? t + period : due + period;
+        due = t - due > w.period ? t + w.period : due + w.period;
         const double seconds = t - last;
         last = t;
-        frameSeconds = static_cast<float>(seconds);
+        frameSeconds = RoundedFrameSeconds(seconds);
         renderScale.AddFrame(static_cast<float>(work), frameSeconds);
         elapsed += seconds;
-        if (o.seconds >= 0.0 && elapsed >= o.seconds) break;
+        if (o.seconds >= 0.0 && elapsed >= o.seconds) return LiveEnd::Quit;
+    }
+    return LiveEnd::Quit;
+}
+
+// Where the replay is watched from: as the flight was flown, or from a view of the viewer's.
+struct ReplayView {
+    enum Mode { Recorded, Chase, Pilot, Ground, Free, kCount };
+    Mode mode = Recorded;
+    Vec3 freePosition, groundPosition;
+    float freeYaw = 0.0f, freePitch = 10.0f;
+    bool placed = false;
+    static const char* Name(Mode m) {
+        static const char* names[] = {"as flown", "chase", "pilot", "ground", "free"};
+        return names[m];
+    }
+    // I/K move the free camera on and back, J/L turn it, U/O raise and lower it.
+    void Steer(const Input& keys, float seconds) {
+        if (mode != Free) return;
+        const float turn = 60.0f * seconds, move = 20.0f * seconds;
+        if (keys.GetKey("J")) freeYaw -= turn;
+        if (keys.GetKey("L")) freeYaw += turn;
+        const Vec3 ahead = Quat::Euler(0.0f, freeYaw, 0.0f) * Vec3::Forward();
+        if (keys.GetKey("I")) freePosition = freePosition + ahead * move;
+        if (keys.GetKey("K")) freePosition = freePosition - ahead * move;
+        if (keys.GetKey("U")) freePosition.y += move;
+        if (keys.GetKey("O")) freePosition.y -= move;
+    }
+    void Next(Scene& scene) {
+        mode = static_cast<Mode>((mode + 1) % kCount);
+        if (mode == Free || !placed) {
+            if (Camera* cam = Camera::Main(scene)) {
+                freePosition = cam->node().position();
+                freeYaw = cam->node().eulerAngles().y;
+            }
+        }
+        if (SceneNode* a = FindPlayerAircraft(scene); a && !placed) {
+            groundPosition = a->position() + Vec3{12.0f, 1.5f, 12.0f};
+            placed = true;
+        }
+    }
+    // Draws the scene from the view; the camera is put back after, so the flight never sees it.
+    void Draw(Scene& scene, GlRenderer& renderer, int w, int h) const {
+        Camera* cam = Camera::Main(scene);
+        SceneNode* a = FindPlayerAircraft(scene);
+        if (mode == Recorded || !cam || !a) {
+            renderer.Draw(scene, w, h, 1.0f);
+            return;
+        }
+        SceneNode& n = cam->node();
+        const Vec3 p0 = n.position();
+        const Quat r0 = n.rotation();
+        const Vec3 at = a->position();
+        Vec3 flat = a->forward();
+        flat.y = 0.0f;
+        flat = flat.SqrLength() > 1e-6f ? flat.Normalized() : Vec3::Forward();
+        Vec3 from = at;
+        Quat look = a->rotation();
+        switch (mode) {
+            case Chase:
+                from = at - flat * 9.0f + Vec3::Up() * 2.5f;
+                break;
+            case Pilot:
+                from = at + a->up() * 0.25f + a->forward() * 0.3f;
+                break;
+            case Ground:
+                from = groundPosition;
+                break;
+            case Free:
+                from = freePosition;
+                break;
+            default:
+                break;
+        }
+        if (mode == Chase || mode == Ground) look = Quat::LookRotation(at - from);
+        if (mode == Free) look = Quat::Euler(freePitch, freeYaw, 0.0f);
+        n.SetPositionAndRotation(from, look);
+        renderer.Draw(scene, w, h, 1.0f);
+        n.SetPositionAndRotation(p0, r0);
+    }
+};
+
+enum class ReplayEnd { Quit, BackToFlying };
+
+// A recording in the window: Space pauses, Up and Down double and halve the speed (0.25x to
+// 4x), Left and Right seek 10 s back and on, Home goes to the start, V changes the view (as
+// flown, chase, pilot, ground, free: I/K/J/L/U/O steer it), Escape goes back to flying; Return
+// or a flying key (W, A, S, D) takes over and flies on from there. The title shows where the
+// replay stands.
+ReplayEnd WatchReplay(WindowRun& w, const std::string& file, long long& frame) {
+    const WindowedOptions& o = w.o;
+    std::ostream& out = w.out;
+    GlRenderer& renderer = *w.renderer;
+    FlightRecording recording = ReadRecordingFile(file);
+    w.window.DrawableSize(w.drawableWidth, w.drawableHeight);
+    AudioSystem::SetOutput(nullptr);
+    ReplaySession session(std::move(recording), file);
+    AudioSystem::SetOutput(w.audio.get());
+    // The viewer's keys: read here, never given to the replayed flight.
+    Input viewer = MakeInput(session.original().scene, "");
+    out << "Aloft: replaying " << file
+        << " (Space pauses, Up/Down speed, Left/Right seek 10 s, V view, Return takes over, "
+           "Escape flies again)\n"
+        << std::flush;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
+    double last = now(), owed = 0.0, elapsed = 0.0;
+    float speed = 1.0f;
+    bool paused = false;
+    float frameSeconds = 1.0f / 60.0f;
+    ReplayView view;
+    struct KeepAtEnd {
+        ReplaySession& s;
+        ~KeepAtEnd() {
+            if (s.takenOver()) KeepFlight(s.recording());
+        }
+    } keepAtEnd{session};
+    w.sdlInput.TakeQuitRequest();
+    for (; o.frames < 0 || frame < o.frames; ++frame) {
+        w.window.DrawableSize(w.drawableWidth, w.drawableHeight);
+        const Vec2 screen{static_cast<float>(w.drawableWidth),
+                          static_cast<float>(w.drawableHeight)};
+        if (session.takenOver()) {
+            Canvas::SetScreenSize(screen.x, screen.y);
+            session.FlyFrame(frameSeconds, screen);
+            renderer.Draw(session.engine().scene(), w.drawableWidth, w.drawableHeight, 1.0f);
+        } else {
+            viewer.BeginFrame();
+            w.sdlInput.Poll(viewer, 0.0);
+            viewer.EndEvents(frameSeconds);
+            if (viewer.GetKeyDown("Space")) paused = !paused;
+            if (viewer.GetKeyDown("Up")) speed = std::min(speed * 2.0f, 4.0f);
+            if (viewer.GetKeyDown("Down")) speed = std::max(speed * 0.5f, 0.25f);
+            if (viewer.GetKeyDown("V")) view.Next(session.engine().scene());
+            view.Steer(viewer, frameSeconds);
+            const bool back = viewer.GetKeyDown("Left"), on = viewer.GetKeyDown("Right");
+            const bool home = viewer.GetKeyDown("Home");
+            if (back || on || home) {
+                AudioSystem::SetOutput(nullptr);  // a seek flies silently
+                const double t0 = now();
+                session.SeekSeconds(home ? 0.0 : session.seconds() + (on ? 10.0 : -10.0));
+                AudioSystem::SetOutput(w.audio.get());
+                out << "Aloft: sought to " << session.seconds() << " s in " << (now() - t0) * 1000.0
+                    << " ms\n"
+                    << std::flush;
+                owed = 0.0;
+            }
+            const bool touched = viewer.GetKeyDown("Return") || viewer.GetKeyDown("W") ||
+                                 viewer.GetKeyDown("S") || viewer.GetKeyDown("A") ||
+                                 viewer.GetKeyDown("D");
+            if (touched) {
+                session.TakeOver(w.sdlInput);
+                out << "Aloft: taken over at " << session.seconds() << " s\n" << std::flush;
+            } else {
+                // Recorded frames as the wall clock times the speed allows, at most 8 a frame.
+                owed = paused ? 0.0 : std::min(owed + frameSeconds * speed, 0.5);
+                for (int ran = 0; owed > 0.0 && ran < 8 && !session.atEnd(); ++ran) {
+                    const double before = session.seconds();
+                    session.Step();
+                    owed -= session.seconds() - before;
+                }
+            }
+            view.Draw(session.engine().scene(), renderer, w.drawableWidth, w.drawableHeight);
+            const int at = static_cast<int>(session.seconds());
+            const int length = static_cast<int>(session.original().Seconds());
+            // A bar of twenty: how far the replay is.
+            std::string bar(20, '-');
+            for (int i = 0; i < 20 && length > 0 && i < at * 20 / length; ++i) bar[i] = '#';
+            char title[200];
+            std::snprintf(title, sizeof title, "Aloft - replay [%s] %d:%02d / %d:%02d  %gx  %s%s",
+                          bar.c_str(), at / 60, at % 60, length / 60, length % 60, speed,
+                          ReplayView::Name(view.mode),
+                          paused            ? "  paused"
+                          : session.atEnd() ? "  end"
+                                            : "");
+            SDL_SetWindowTitle(w.window.handle(), session.takenOver() ? "Aloft - flying" : title);
+        }
+        if (w.sdlInput.TakeScreenshotRequest())
+            SaveWindowShot(renderer, w.drawableWidth, w.drawableHeight, out);
+        SDL_GL_SwapWindow(w.window.handle());
+        if (session.engine().quitRequested()) return ReplayEnd::Quit;
+        if (w.sdlInput.quitRequested()) {
+            if (session.takenOver() || w.sdlInput.windowClosed()) return ReplayEnd::Quit;
+            w.sdlInput.TakeQuitRequest();
+            ++frame;
+            return ReplayEnd::BackToFlying;
+        }
+        if (w.sdlInput.TakeFullscreenToggle()) w.window.ToggleFullscreen();
+        if (double early = last + w.period - now(); early > 0.0)
+            SDL_Delay(static_cast<Uint32>(std::lround(early * 1000.0)));
+        const double t = now();
+        frameSeconds = RoundedFrameSeconds(t - last);
+        elapsed += t - last;
+        last = t;
+        if (o.seconds >= 0.0 && elapsed >= o.seconds) return ReplayEnd::Quit;
+    }
+    return ReplayEnd::Quit;
+}
+
+// The newest kept flight, or a UsageError saying there is none.
+std::string LastFlight(const std::string& asked) {
+    if (asked != "last") return asked;
+    const std::vector<std::string> kept = KeptFlights();
+    if (kept.empty()) throw UsageError{"no flight kept yet in " + FlightsFolder()};
+    return kept.back();
+}
+
+int RunInteractive(const WindowedOptions& o, std::ostream& out, std::string* noWindowReason) {
+    if (!o.replay.empty())
+        (void)ReadRecordingFile(LastFlight(o.replay));  // refused before a window
+    WindowRun w{o, out};
+    std::string why;
+    if (!w.window.Open(o, why)) {
+        if (noWindowReason != nullptr) *noWindowReason = why;
+        return kNoWindow;
+    }
+    w.sdlInput.SetWindow(w.window.handle());
+    if (!o.virtualJoystick.empty())
+        w.virtualJoystick = std::make_unique<VirtualJoystickFeed>(o.virtualJoystick);
+    w.audio = OpenALBackend::Create();
+    AudioSystem::SetOutput(w.audio.get());
+    struct OutputReset {
+        ~OutputReset() { AudioSystem::SetOutput(nullptr); }
+    } outputReset;
+    GlRenderer renderer;
+    w.renderer = &renderer;
+    w.refresh = w.window.RefreshRate();
+    // The limiter keeps a steady beat: each frame is due one period after the last one was
+    // due, and a late frame starts the beat again instead of rushing to catch up.
+    w.period = o.frameLimit ? 1.0 / w.refresh : kMinFrameSeconds;
+    out << "Aloft: flying " << o.scene
+        << " (Escape quits, F11 toggles full screen, F12 saves a screenshot)\n"
+        << std::flush;
+    const double cpuStart = ProcessCpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    long long frame = 0;
+    for (bool replay = !o.replay.empty();;) {
+        if (replay) {
+            if (WatchReplay(w, LastFlight(o.replay.empty() ? "last" : o.replay), frame) ==
+                ReplayEnd::Quit)
+                break;
+        } else if (FlyLive(w, frame) == LiveEnd::Quit) {
+            break;
+        }
+        replay = !replay;
+        if (o.frames >= 0 && frame >= o.frames) break;
     }
     if (o.stats) {
-        const double wall = std::max(now() - wallStart, 1e-9);
+        const double wall = std::max(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
+            1e-9);
         const double cpu = ProcessCpuSeconds() - cpuStart;
-        const double perFrame = drawn > 0 ? cpu / static_cast<double>(drawn) * 1000.0 : 0.0;
-        out << "Aloft: " << drawn << " frames in " << wall << " s ("
-            << static_cast<double>(drawn) / wall << " a second; display " << refresh
+        const double perFrame = frame > 0 ? cpu / static_cast<double>(frame) * 1000.0 : 0.0;
+        out << "Aloft: " << frame << " frames in " << wall << " s ("
+            << static_cast<double>(frame) / wall << " a second; display " << w.refresh
             << " Hz, limit " << (o.frameLimit ? "on" : "off") << "), CPU " << perFrame
-            << " ms a frame over all threads; quality " << RenderScale::Name(renderScale.quality())
-            << ", 3D view at " << renderScale.scale() << " of the screen at the end, "
-            << (drawn > 0 ? scaleSum / static_cast<double>(drawn) : 1.0) << " on average\n"
+            << " ms a frame over all threads; quality " << RenderScale::Name(w.quality)
+            << ", 3D view at " << w.scale << " of the screen at the end, "
+            << (w.scaled > 0 ? w.scaleSum / static_cast<double>(w.scaled) : 1.0) << " on average\n"
             << std::flush;
     }
     return 0;

@@ -24,6 +24,8 @@ struct WindowedOptions {
     // sees. False draws as fast as it can.
     bool frameLimit = true;
     bool stats = false;  // at the end, one line: frames, frames a second, CPU time per frame
+    // A recording to watch ("last": the newest kept flight) instead of flying the scene.
+    std::string replay;
     // A test hook: a virtual eight-axis joystick driven by the lines appended to this file
     // (VirtualJoystickFeed). Empty: none.
     std::string virtualJoystick;

@@ -198,26 +198,7 @@ void SettingsStore::Load() {
             fail("/version", "expected " + std::to_string(kFormatVersion));
         if (!root.contains("values") || !root["values"].is_object())
             fail("/values", "expected an object");
-        for (const auto& [key, tagged] : root["values"].items()) {
-            const std::string at = JsonPathJoin("/values", key);
-            if (!tagged.is_object() || tagged.size() != 1) fail(at, kTaggedValue);
-            const std::string& kind = tagged.begin().key();
-            const Json& v = tagged.begin().value();
-            if (kind == "int" && v.is_number_integer() &&
-                (v.is_number_unsigned()
-                     ? v.get<uint64_t>() <= INT_MAX
-                     : v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX)) {
-                values_[key] = v.get<int>();
-            } else if (kind == "float" && v.is_number() && std::isfinite(v.get<double>()) &&
-                       std::fabs(v.get<double>()) <= FLT_MAX) {
-                values_[key] = static_cast<float>(v.get<double>());
-            } else if (kind == "string" && v.is_string()) {
-                values_[key] = v.get<std::string>();
-            } else {
-                fail(JsonPathJoin(at, kind),
-                     std::string(kTaggedValue) + ", found " + JsonKindName(v));
-            }
-        }
+        values_ = ReadTaggedValues(root["values"], path_, "/values");
     } catch (const LoadError& e) {
         values_.clear();
         std::string error;
@@ -229,6 +210,54 @@ void SettingsStore::Load() {
                                              : "moved it aside to " + aside)
                            << "; using defaults");
     }
+}
+
+std::map<std::string, SettingsStore::Value> SettingsStore::ReadTaggedValues(
+    const Json& values, const std::string& file, const std::string& base) {
+    auto fail = [&](const std::string& at, const std::string& message) {
+        throw LoadError(file, at, message);
+    };
+    if (!values.is_object()) fail(base, "expected an object");
+    std::map<std::string, Value> out;
+    for (const auto& [key, tagged] : values.items()) {
+        const std::string at = JsonPathJoin(base, key);
+        if (!tagged.is_object() || tagged.size() != 1) fail(at, kTaggedValue);
+        const std::string& kind = tagged.begin().key();
+        const Json& v = tagged.begin().value();
+        if (kind == "int" && v.is_number_integer() &&
+            (v.is_number_unsigned() ? v.get<uint64_t>() <= INT_MAX
+                                    : v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX)) {
+            out[key] = v.get<int>();
+        } else if (kind == "float" && v.is_number() && std::isfinite(v.get<double>()) &&
+                   std::fabs(v.get<double>()) <= FLT_MAX) {
+            out[key] = static_cast<float>(v.get<double>());
+        } else if (kind == "string" && v.is_string()) {
+            out[key] = v.get<std::string>();
+        } else {
+            fail(JsonPathJoin(at, kind), std::string(kTaggedValue) + ", found " + JsonKindName(v));
+        }
+    }
+    return out;
+}
+
+Json SettingsStore::ValuesJson() const {
+    Json values = Json::object();
+    for (const auto& [key, value] : values_) {
+        if (const int* i = std::get_if<int>(&value)) values[key]["int"] = *i;
+        // The double of a float is printed with enough digits to read back the same float.
+        else if (const float* f = std::get_if<float>(&value))
+            values[key]["float"] = static_cast<double>(*f);
+        else
+            values[key]["string"] = std::get<std::string>(value);
+    }
+    return values;
+}
+
+SettingsStore SettingsStore::InMemoryFrom(const Json& values, const std::string& file,
+                                          const std::string& jsonPath) {
+    SettingsStore store;
+    store.values_ = ReadTaggedValues(values, file, jsonPath);
+    return store;
 }
 
 void SettingsStore::RefusePath(const std::string& kind) {
@@ -335,15 +364,7 @@ bool SettingsStore::Save() {
         RefusePath(S_ISDIR(st.st_mode) ? "a directory" : "not a regular file");
         return false;
     }
-    Json values = Json::object();
-    for (const auto& [key, value] : values_) {
-        if (const int* i = std::get_if<int>(&value)) values[key]["int"] = *i;
-        // The double of a float is printed with enough digits to read back the same float.
-        else if (const float* f = std::get_if<float>(&value))
-            values[key]["float"] = static_cast<double>(*f);
-        else
-            values[key]["string"] = std::get<std::string>(value);
-    }
+    Json values = ValuesJson();
     const Json root = {{"version", kFormatVersion}, {"values", std::move(values)}};
     const std::string error = WriteAtomically(path_, root.dump(2) + "\n");
     if (error.empty()) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <map>
+
 #include <string>
 #include <variant>
+#include "platform/core/Json.h"
 
 namespace aloft {
 
@@ -73,11 +75,22 @@ public:
 
     const std::string& path() const { return path_; }  // empty for in-memory
 
+    // Every value, tagged as in the file's "values" object: what a recording keeps so that a
+    // replay reads the settings the flight read.
+    Json ValuesJson() const;
+    // An in-memory store holding such values; throws LoadError naming `file` and the JSON path
+    // of a value that is not one of the tagged kinds.
+    static SettingsStore InMemoryFrom(const Json& values, const std::string& file,
+                                      const std::string& jsonPath);
+
 private:
     using Value = std::variant<int, float, std::string>;
 
     SettingsStore() = default;
     void Load();
+    static std::map<std::string, Value> ReadTaggedValues(const Json& values,
+                                                         const std::string& file,
+                                                         const std::string& base);
     bool Set(const std::string& key, Value value);
     bool Save();
 
