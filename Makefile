@@ -10,7 +10,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SCENE ?= assets/scenes/default.json
 
-.PHONY: all deps build run test asan test-asan test-clang clang-deps fuzz fuzz-deps bench soak format format-check clean
+.PHONY: all deps build run test asan test-asan test-clang clang-deps fuzz fuzz-deps bench soak format \
+	format-check clean web web-deps serve-web test-web
 
 all: build
 
@@ -68,6 +69,31 @@ fuzz: fuzz-deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target aloft_fuzz_scene aloft_fuzz_timeline aloft_fuzz_settings aloft_fuzz_events aloft_fuzz_recording
 	./scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The browser build (docs/web.md): Debian's Emscripten, Bullet from Debian's source package.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+WEB_HOST ?= 127.0.0.1
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+
+web-deps:
+	@./scripts/install-deps.sh web
+
+$(WEB_BUILD)/build.ninja: | web-deps
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+# The site in $(WEB_BUILD)/site and the Node runner $(WEB_BUILD)/aloft-headless.js.
+web: web-deps $(WEB_BUILD)/build.ninja
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve-web: web
+	python3 scripts/serve-web.py $(WEB_BUILD)/site $(WEB_PORT) $(WEB_HOST)
+
+# In Debian's chromium, headless, through playwright-core (pinned in web/test/package-lock.json;
+# it never downloads a browser). The native build is there for the frame-time ratio.
+test-web: web build
+	cd web/test && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
+	node web/test/run.js --site $(WEB_BUILD)/site --native $(BUILD)/aloft --node-runner $(WEB_BUILD)/aloft-headless.js
+
 bench: build
 	./$(BUILD)/aloft_bench --benchmark_out=bench/results.json --benchmark_out_format=json
 
@@ -85,4 +111,4 @@ format-check:
 	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "format-check: $(words $(FORMAT_FILES)) files clean"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -28,14 +28,14 @@ if [ -n "$game_files" ]; then
     while IFS=: read -r file line header; do
         case "$header" in
             \<*/*\> | \<*.*\>) report "$file:$line: game code includes the library header $header" ;;
-            \"platform/loop/* | \"platform/sdl/* | \"platform/app/*)
+            \"platform/loop/* | \"platform/sdl/* | \"platform/web/* | \"platform/app/*)
                 report "$file:$line: game code may not include the loop or a driver: $header" ;;
         esac
     done < <(includes $game_files)
 fi
 
-# 2. The platform never includes game code, and nothing below the loop includes the loop or the
-#    SDL backend.
+# 2. The platform never includes game code, and nothing below the loop includes the loop or a
+#    backend (SDL, web); the two backends never include each other.
 while IFS=: read -r file line header; do
     name=${header:1:${#header}-2}
     case "$header" in
@@ -47,16 +47,22 @@ while IFS=: read -r file line header; do
         *) report "$file:$line: platform code includes game code $header"; continue ;;
     esac
     case "$file" in
-        src/platform/loop/* | src/platform/sdl/*) ;;
+        src/platform/loop/* | src/platform/sdl/* | src/platform/web/*) ;;
         *) case "$name" in
-               platform/loop/* | platform/sdl/*)
+               platform/loop/* | platform/sdl/* | platform/web/*)
                    report "$file:$line: ${file%/*} sits below the loop and may not include $header" ;;
            esac ;;
     esac
     case "$file" in
-        src/platform/sdl/*) ;;
         src/platform/loop/*) case "$name" in
-               platform/sdl/*) report "$file:$line: the loop may not include the SDL backend $header" ;;
+               platform/sdl/* | platform/web/*)
+                   report "$file:$line: the loop may not include a backend $header" ;;
+           esac ;;
+        src/platform/sdl/*) case "$name" in
+               platform/web/*) report "$file:$line: the SDL backend may not include the web one $header" ;;
+           esac ;;
+        src/platform/web/*) case "$name" in
+               platform/sdl/*) report "$file:$line: the web backend may not include the SDL one $header" ;;
            esac ;;
     esac
 done < <(includes $platform_files)
@@ -70,7 +76,8 @@ check_library() {  # pattern, allowed path regex, library name
 }
 check_library 'bt|Bullet|LinearMath' '^src/platform/physics/' 'Bullet'
 check_library 'SDL' '^src/platform/sdl/' 'SDL'
-check_library 'epoxy/|GL/' '^src/platform/(render/gl|sdl)/' 'OpenGL'
+check_library 'epoxy/|GL/|GLES' '^src/platform/(render/gl|sdl)/' 'OpenGL'
+check_library 'emscripten' '^src/platform/web/' 'Emscripten'
 check_library 'AL/' '^src/platform/audio/openal/' 'OpenAL'
 check_library 'nlohmann/' '^src/platform/core/Json\.h$' 'nlohmann json (use platform/core/Json.h)'
 check_library 'stb' '^src/platform/(terrain|render/gl)/' 'stb'

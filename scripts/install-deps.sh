@@ -29,20 +29,51 @@ if [ "${1:-}" = "dev" ]; then
   packages+=(ccache pngquant)
 fi
 
+# `make web` builds for the browser with Debian's Emscripten and tests in its Chromium:
+# ./scripts/install-deps.sh web. Bullet for the browser is compiled from Debian's own source
+# package (scripts/web-bullet.sh), which needs the deb-src twin of the system's deb entries.
+if [ "${1:-}" = "web" ]; then
+  packages+=(emscripten node-acorn chromium xz-utils python3)
+  # Node (for the headless run and the browser tests) may come with its own npm already.
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+web_sources=/etc/apt/sources.list.d/aloft-deb-src.sources
+need_sources=0
+if [ "${1:-}" = "web" ] && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
+   ! grep -qs '^deb-src' /etc/apt/sources.list; then
+  need_sources=1
+fi
+
+if [ ${#missing[@]} -eq 0 ] && [ "$need_sources" -eq 0 ]; then
   exit 0
 fi
 
-echo "install-deps: installing ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+if [ "$need_sources" -eq 1 ]; then
+  # The same archives and suites as the deb entries, for source packages only.
+  deb_file=$(grep -rls '^Types:.*deb' /etc/apt/sources.list.d/*.sources | head -n 1)
+  if [ -n "$deb_file" ]; then
+    echo "install-deps: adding source entries ($web_sources, from $deb_file)"
+    sed -E 's/^Types:.*/Types: deb-src/' "$deb_file" | "${sudo_cmd[@]}" tee "$web_sources" >/dev/null
+  elif [ -f /etc/apt/sources.list ]; then
+    echo "install-deps: adding source entries (${web_sources%.sources}.list)"
+    grep -E '^deb ' /etc/apt/sources.list | sed -E 's/^deb /deb-src /' |
+      "${sudo_cmd[@]}" tee "${web_sources%.sources}.list" >/dev/null
+  fi
+fi
 "${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,8 +1,10 @@
 #include "platform/render/ObjLoader.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -112,9 +114,21 @@ private:
     float Number(std::string_view s) const {
         std::string_view digits = !s.empty() && s[0] == '+' ? s.substr(1) : s;
         float v = 0.0f;
+#ifdef __EMSCRIPTEN__
+        // Its C++ library has no from_chars for floats: strtof, held to the same grammar (no
+        // leading space, sign or hexadecimal; the program keeps the "C" locale).
+        const std::string text(digits);
+        char* stop = nullptr;
+        const bool plain = !text.empty() && !std::isspace(static_cast<unsigned char>(text[0])) &&
+                           text[0] != '+' && text.find_first_of("xX") == std::string::npos;
+        v = plain ? std::strtof(text.c_str(), &stop) : 0.0f;
+        if (!plain || stop != text.c_str() + text.size() || !std::isfinite(v))
+            Fail("bad number '" + std::string(s.substr(0, 40)) + "'");
+#else
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
         if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(v))
             Fail("bad number '" + std::string(s.substr(0, 40)) + "'");
+#endif
         return v;
     }
 

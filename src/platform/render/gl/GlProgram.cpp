@@ -24,7 +24,9 @@ std::string InfoLog(GLuint object, bool program) {
 
 GLuint Compile(GLenum kind, const char* source, const std::string& name) {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const std::string text = GlShaderSource(source);
+    const char* const texts[] = {text.c_str()};
+    glShaderSource(shader, 1, texts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

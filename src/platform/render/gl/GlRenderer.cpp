@@ -1,7 +1,7 @@
 #include "platform/render/gl/GlRenderer.h"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
+#include "platform/render/gl/GlApi.h"
 
 #include <algorithm>
 #include <array>

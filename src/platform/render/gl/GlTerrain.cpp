@@ -45,6 +45,20 @@ void GlTerrain::Free(Entry& e) {
     e = {};
 }
 
+namespace {
+
+// The vertex attributes of the bound vertex buffer, from its vertex `first` on.
+void PointAttributes(size_t first) {
+    using Vertex = GlTerrainMesh::Vertex;
+    const size_t base = first * sizeof(Vertex);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(base));
+    glVertexAttribPointer(1, 3, GL_SHORT, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(base + offsetof(Vertex, normal)));
+}
+
+}  // namespace
+
 void GlTerrain::Allocate(Entry& e, int slots) {
     using Vertex = GlTerrainMesh::Vertex;
     const GlTerrainMesh& mesh = *e.mesh;
@@ -72,10 +86,8 @@ void GlTerrain::Allocate(Entry& e, int slots) {
     glBindVertexArray(e.vao);
     glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_SHORT, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+    PointAttributes(0);
     glBindVertexArray(0);
     gBufferBytes += bytes - oldBytes;
     e.bytes = bytes + e.indexBytes;
@@ -276,13 +288,13 @@ void GlTerrain::Draw(const TerrainTile& tile, const GlView& view, const GlTerrai
             return a.distance != b.distance ? a.distance < b.distance : a.offset < b.offset;
         });
         glBindVertexArray(e.vao);
-        Submit();
+        Submit(e);
         glBindVertexArray(0);
     }
 }
 
 // One multi-draw per build, in the sorted order; each chunk counts its vertices from its own.
-void GlTerrain::Submit() {
+void GlTerrain::Submit(const Entry& e) {
     size_t i = 0;
     while (i < order_.size()) {
         GlProgram* p = order_[i].program;
@@ -304,9 +316,21 @@ void GlTerrain::Submit() {
             baseVertices_.push_back(v.baseVertex);
         }
         p->Use();
+#if ALOFT_GL_ES
+        // ES 3.0 has neither multi-draws nor base vertices: the attributes start at each
+        // range's first vertex instead.
+        glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+        for (size_t r = 0; r < counts_.size(); ++r) {
+            PointAttributes(static_cast<size_t>(baseVertices_[r]));
+            glDrawElements(GL_TRIANGLES, counts_[r], GL_UNSIGNED_SHORT, offsets_[r]);
+        }
+        PointAttributes(0);
+#else
+        (void)e;
         glMultiDrawElementsBaseVertex(GL_TRIANGLES, counts_.data(), GL_UNSIGNED_SHORT,
                                       offsets_.data(), static_cast<GLsizei>(counts_.size()),
                                       baseVertices_.data());
+#endif
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/GlApi.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -136,7 +136,7 @@ private:
         GlProgram* program;
         int rank;  // the build's place in the drawing order
     };
-    void Submit();
+    void Submit(const Entry& e);
     std::vector<Visible> order_;
     std::vector<GLsizei> counts_;
     std::vector<const void*> offsets_;
