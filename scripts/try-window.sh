@@ -356,12 +356,6 @@ wait \$pid
 ls "$out/data/aloft/flights" >> steps.txt
 exit 0
 fi
-if [ "$part" = winch ]; then
-sleep 0.5
-shot "thrown off on the end of the line"
-xdotool keydown e
-for t in 3 6 9 12; do sleep 3; shot "E held \$t s: on the line"; done
-xdotool keyup e
 if [ "$part" = field ]; then
 launch ridge none 50
 sleep 2
