@@ -44,7 +44,7 @@ public:
     // own rect is kept.
     Handle<RectTransform> frame;
     Handle<RectTransform> relief;  // none: the camera's picture
-    int reliefCells = 32;          // squares a side, 2 to 64
+    int reliefCells = 24;          // squares a side, 2 to 64
 
     // The relief's colour for ground at world height `height` whose slope rises by `slopeX`
     // metres a metre towards +x and `slopeZ` towards +z; `top` is the highest ground's height.

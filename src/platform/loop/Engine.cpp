@@ -103,9 +103,9 @@ void Engine::CallHook(void (Component::*hook)(), uint8_t bit) {
     // The list as the phase begins: hooks may make or destroy objects, and new ones join the
     // next phase. Activity is asked at each call (isActiveAndEnabled, inline here), so a hook
     // that hides an object stops that object's later hooks in the same phase.
-    const std::shared_ptr<const std::vector<Component*>> list = scene_->ComponentsInOrderSnapshot();
+    const std::shared_ptr<const std::vector<Component*>> list = scene_->HookSnapshot(bit);
     for (Component* c : *list)
-        if ((c->hooks_ & bit) && c->started_ && c->enabled_ && !c->destroying_ && c->node_ &&
+        if (c->started_ && c->enabled_ && !c->destroying_ && c->node_ &&
             c->node_->activeInHierarchy())
             (c->*hook)();
 }

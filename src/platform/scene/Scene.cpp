@@ -209,6 +209,25 @@ void Scene::RebuildOrderIfDirty() const {
     }
 }
 
+std::shared_ptr<const std::vector<Component*>> Scene::HookSnapshot(uint8_t bit) const {
+    RebuildOrderIfDirty();
+    if (hookVersion_ != orderVersion_) {
+        for (int i = 0; i < 3; ++i) {
+            std::shared_ptr<std::vector<Component*>>& list = hookLists_[i];
+            // As with order_: a list someone still walks is left to them.
+            if (!list || list.use_count() > 1)
+                list = std::make_shared<std::vector<Component*>>();
+            else
+                list->clear();
+            for (Component* c : *order_)
+                if (c->hooks() & (1u << i)) list->push_back(c);
+        }
+        hookVersion_ = orderVersion_;
+    }
+    const int i = bit == Component::kPhysicsStepHook ? 0 : bit == Component::kFrameHook ? 1 : 2;
+    return hookLists_[i];
+}
+
 const std::vector<Component*>& Scene::ActiveComponentsInOrder() const {
     const std::vector<Component*>& all = ComponentsInOrder();
     if (activeOrderEpoch_ != hierarchyEpoch_ || activeOrderVersion_ != orderVersion_) {

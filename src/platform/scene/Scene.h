@@ -134,6 +134,9 @@ public:
     // The same list, kept as it is for as long as the caller holds it: a rebuild while it is
     // held makes a new list instead of refilling this one. The engine's hook phases walk it.
     std::shared_ptr<const std::vector<Component*>> ComponentsInOrderSnapshot() const;
+    // The same, only the components whose class has the hook `bit` (Component::kFrameHook and
+    // the like): a big HUD's rectangles and images have none, and a phase need not pass them.
+    std::shared_ptr<const std::vector<Component*>> HookSnapshot(uint8_t bit) const;
     // Those of ComponentsInOrder that are enabled, on nodes active in the hierarchy and not
     // being destroyed, as of the last change of any of that.
     const std::vector<Component*>& ActiveComponentsInOrder() const;
@@ -199,6 +202,9 @@ private:
         std::make_shared<std::vector<Component*>>();
     mutable bool orderDirty_ = true;
     mutable uint64_t orderVersion_ = 0;  // grows with each rebuild of order_
+    // HookSnapshot's lists, one per hook bit, as of orderVersion hookVersion_.
+    mutable std::shared_ptr<std::vector<Component*>> hookLists_[3];
+    mutable uint64_t hookVersion_ = ~uint64_t{0};
     mutable std::vector<Component*> activeOrder_;
     mutable uint64_t activeOrderEpoch_ = 0, activeOrderVersion_ = 0;
     // FindComponents' answers per kind, valid for one state of activeOrder_.
