@@ -76,7 +76,7 @@ void TaskManager::onStart() {
 }
 
 void TaskManager::onFrame() {
-    if (scene().input().GetKeyDown(key_NextPoint)) {
+    for (int n = scene().input().GetKeyPresses(key_NextPoint); n > 0; --n) {
         ++skipped_;
         GeneratePoint();
     }

@@ -165,8 +165,11 @@ void InputManager::RudderSlider() {
     if (const RudderStick* stick = rudderStick.get(); stick && stick->isTouching) return;
     const float v = slider->value();
     if (v == 0.0f) return;
-    // Raises the slider's notification, bound to RudderSliderInput, so channel 4 follows.
-    slider->SetValue(v - v * scene().time().deltaTime * rudderSpring);
+    // Raises the slider's notification, bound to RudderSliderInput, so channel 4 follows. The
+    // share taken off is at most all of it: a long frame (a slow phone's 0.25 s) would otherwise
+    // throw the rudder past the middle and further out on the other side, frame after frame.
+    const float share = std::clamp(scene().time().deltaTime * rudderSpring, 0.0f, 1.0f);
+    slider->SetValue(v - v * share);
 }
 
 // Keyboard mode, or Controller mode set by other code, is left alone.

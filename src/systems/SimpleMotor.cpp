@@ -75,8 +75,9 @@ float SimpleMotor::Torque(float rpm, float smoothedThrottle) const {
 
 void SimpleMotor::onFrame() {
     const Input& in = scene().input();
-    if (in.GetKeyDown("A")) gearRatio *= 0.8f;
-    if (in.GetKeyDown("D")) gearRatio /= 0.8f;
+    // Every tap counts, two in one frame included.
+    for (int n = in.GetKeyPresses("A"); n > 0; --n) gearRatio *= 0.8f;
+    for (int n = in.GetKeyPresses("D"); n > 0; --n) gearRatio /= 0.8f;
     // The gearbox has ends: taps past them (or a ratio a timeline set) stay at the last gear.
     gearRatio =
         std::clamp(gearRatio, kMinGearRatio * finalDriveRatio, kMaxGearRatio * finalDriveRatio);

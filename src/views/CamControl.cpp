@@ -269,7 +269,8 @@ void CamControl::ShowViewName() {
 }
 
 void CamControl::onFrame() {
-    if (!keyCode_WatchAI.empty() && scene().input().GetKeyDown(keyCode_WatchAI)) WatchAI();
+    if (!keyCode_WatchAI.empty())
+        for (int n = scene().input().GetKeyPresses(keyCode_WatchAI); n > 0; --n) WatchAI();
     if (keyCode_ChangeCam.empty()) return;
     // Every press: two quick ones can fall in one frame.
     for (int n = scene().input().GetKeyPresses(keyCode_ChangeCam); n > 0; --n) {

@@ -179,6 +179,25 @@ TEST(InputManager, ReleasedRudderSpringsBackWhileAHeldOneStays) {
     EXPECT_EQ(f.Channel(4), rudder.value());
 }
 
+// A slow phone's long frames: the released rudder comes back towards the middle and never
+// past it (stepped as v - v dt 20 it would swing out on the other side from 0.1 s on).
+TEST(InputManager, ReleasedRudderNeverSwingsPastTheMiddleOnLongFrames) {
+    for (float dt : {0.05f, 0.1f, 0.25f}) {
+        SCOPED_TRACE(dt);
+        HudFixture f;
+        Slider& rudder = f.slider("Rudder");
+        rudder.SetValue(0.6f);
+        float last = rudder.value();
+        for (int i = 0; i < 5; ++i) {
+            f.Frames(1, dt);
+            EXPECT_GE(rudder.value(), 0.0f);
+            EXPECT_LE(rudder.value(), last);
+            last = rudder.value();
+        }
+        EXPECT_LT(rudder.value(), 0.01f);
+    }
+}
+
 TEST(InputManager, ChannelsOutside1To6Throw) {
     HudFixture f;
     for (int n : {0, 7, -1}) {

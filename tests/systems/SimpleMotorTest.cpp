@@ -152,6 +152,14 @@ TEST(SimpleMotorTest, GearKeysChangeTheRatio) {
     EXPECT_NEAR(4.5f, r.motor->gearRatio, 1e-5f);
     r.Frames(1);
     EXPECT_NEAR(4.5f, r.motor->gearRatio, 1e-5f);  // both in one frame cancel out
+    // Two taps of A quicker than a frame: two gears down.
+    r.engine.afterInput = [&](Engine&) {
+        r.keys().KeyUp("A"), r.keys().KeyUp("D");
+        r.keys().KeyDown("A"), r.keys().KeyUp("A"), r.keys().KeyDown("A");
+        r.engine.afterInput = nullptr;
+    };
+    r.Frames(1);
+    EXPECT_NEAR(2.88f, r.motor->gearRatio, 1e-5f);  // 4.5 x 0.8 x 0.8
 }
 
 TEST(SimpleMotorTest, SoundBankCrossFadesWithEngineSpeed) {
