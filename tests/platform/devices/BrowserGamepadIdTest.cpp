@@ -15,7 +15,8 @@ TEST(BrowserGamepadIdTest, GuidIsFixedPerIdAndApartBetweenIds) {
     const std::string guid = BrowserGamepadGuid(chrome);
     EXPECT_EQ(guid.size(), 32u);
     EXPECT_EQ(guid.find_first_not_of("0123456789abcdef"), std::string::npos) << guid;
-    EXPECT_EQ(BrowserGamepadGuid(std::string(chrome)), guid);
+    // Pinned: profiles already stored under it would be lost if the hash changed.
+    EXPECT_EQ(guid, "1140aff7e26639cb652dc54f99a05b40");
 
     std::set<std::string> seen;
     for (const char* id : {"Test Transmitter (Vendor: 1209 Product: 4f54)",
