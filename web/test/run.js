@@ -400,6 +400,104 @@ tests['gamepad-standard-mapping'] = async ({ browser, base }) => {
   await context.close();
 };
 
+// A gamepad without the standard mapping (a transmitter on USB) is a plain joystick, as on the
+// desktop: listed on its own (a standard pad beside it is not), the mode-2 preset when new,
+// calibrated and reversed on the Controls screen by mouse, its channels as the profile says,
+// and the profile kept in the browser's storage across a reload. Pads stood in for by the test.
+tests['gamepad-transmitter-joystick'] = async ({ browser, base }) => {
+  const context = await browser.newContext(DESKTOP);
+  await context.addInitScript(() => {
+    const buttons = (n) => Array.from({ length: n }, () => ({ pressed: false, touched: false, value: 0 }));
+    const standard = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+      axes: [0, 0, 0, 0], buttons: buttons(17) };
+    const transmitter = { id: 'Test Transmitter (Vendor: 1209 Product: 4f54)', index: 1, connected: true,
+      mapping: '', timestamp: 1, axes: [0, 0, 0, 0, 0, 0, 0, 0], buttons: buttons(2) };
+    window.testPads = [standard, transmitter];
+    navigator.getGamepads = () => window.testPads;
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  const p = new Page(context, page, await context.newCDPSession(page), errors);
+  const sticks = (axes) => page.evaluate((a) => { window.testPads[1].axes = a; }, axes);
+  const click = async (match) => {
+    const b = await p.box(match);
+    await page.mouse.move(b.cx, b.cy);
+    await page.mouse.down();
+    await p.frames(2);
+    await page.mouse.up();
+    await p.frames(2);
+  };
+  const under = (name) => (u) => u.path.endsWith('/ControlsPanel/' + name) || u.path.endsWith('/' + name);
+  // Each row: the eight raw axes, then channels 1..4 as the profile makes them.
+  const expectChannels = async (rows, when) => {
+    for (const [axes, want] of rows) {
+      await sticks(axes);
+      const s = await p.frames(2);
+      for (let c = 0; c < want.length; ++c)
+        expect(near(s.channelAxes[c], want[c], 1e-3), `${when}: axes ${axes}: channel ${c + 1} reads ${s.channelAxes[c]}, wanted ${want[c]}`);
+    }
+  };
+
+  await page.goto(base + 'index.html?sw=0&fixed=1&autostart=1');
+  let s = await p.waitFor((st) => st.frame >= 3, 30000);
+  expect(s.joysticks.length === 1 && s.joysticks[0].name === 'Test Transmitter' && s.joysticks[0].axes === 8,
+    `joysticks listed: ${JSON.stringify(s.joysticks)}`);
+  expect(s.chosenJoystick === s.joysticks[0].id, `the transmitter is not the one flying: ${s.chosenJoystick}`);
+  const guid = s.joysticks[0].guid;
+  // Never seen: mode 2 (ailerons right x, elevator right y, throttle left y reversed, rudder
+  // left x), uncalibrated.
+  await expectChannels([[[0.25, -0.5, 0.5, 0.75, 0, 0, 0, 0], [0.5, 0.75, 0.5, 0.25]]], 'new device');
+
+  // Calibrate with the sticks resting off centre, then swept to -0.9 and 0.8.
+  await click('Menu/MenuButton');
+  await click(under('ControlsButton'));
+  await click(under('Calibrate'));
+  const rest = [0.02, -0.04, 0.1, -0.06, 0, 0, 0, 0];
+  await sticks(rest);
+  await p.frames(2);
+  await click(under('Calibrate'));  // Next: the centres
+  for (const end of [-0.9, 0.8]) {
+    await sticks([end, end, end, end, 0, 0, 0, 0]);
+    await p.frames(3);
+  }
+  await sticks(rest);
+  await p.frames(2);
+  await click(under('Calibrate'));  // Done
+  await click(under('Reverse2'));
+  const reverseLabel = (await p.command('ui')).find((u) => u.path.includes('/Reverse2/') && u.text);
+  expect(reverseLabel && reverseLabel.text === 'Reversed', `channel 2's direction shows ${JSON.stringify(reverseLabel)}`);
+  await click(under('Close'));
+
+  // Channel 1 from axis 2 (centre 0.1: 0.45 is half way up), channel 2 from axis 3 reversed,
+  // channel 3 from axis 1 reversed, channel 4 from axis 0.
+  const calibrated = [
+    [rest, [0, 0, 0, 0]],
+    [[0.8, -0.9, 0.45, 0.8, 0, 0, 0, 0], [0.5, -1, 1, 1]],
+    [[-0.9, 0.8, -0.9, -0.9, 0, 0, 0, 0], [-1, 1, -1, -1]],
+    [[-0.44, 0.38, -0.4, 0.37, 0, 0, 0, 0], [-0.5, -0.5, -0.5, -0.5]],
+  ];
+  await expectChannels(calibrated, 'calibrated');
+
+  await page.evaluate(() => window.aloft.saveSettings());
+  await page.waitForTimeout(1500);
+  await page.reload();
+  s = await p.waitFor((st) => st.frame >= 3, 30000);
+  const stored = await page.evaluate(() => window.Module.FS.readFile('/persist/settings.json', { encoding: 'utf8' }));
+  expect(stored.includes('Joystick ' + guid), `stored settings after the reload: ${stored}`);
+  expect(s.joysticks.length === 1 && s.joysticks[0].guid === guid, `after the reload: ${JSON.stringify(s.joysticks)}`);
+  await expectChannels(calibrated, 'after the reload');
+
+  // Unplugged: the channels centre and the list is empty.
+  await page.evaluate(() => { window.testPads[1].connected = false; });
+  s = await p.frames(3);
+  expect(s.joysticks.length === 0 && s.chosenJoystick === -1, `unplugged: ${JSON.stringify(s.joysticks)}`);
+  expect(s.channelAxes.slice(0, 4).every((v) => Math.abs(v) < 1e-3), `unplugged: channels ${s.channelAxes}`);
+  expect(errors.length === 0, `console errors: ${errors.join(' | ')}`);
+  await context.close();
+};
+
 // Where the browser asks before it gives the motion sensor (as iOS does, from a tap only), the
 // first tap asks; a refusal is said on the page and the on-screen controls still fly.
 tests['motion-permission-refused'] = async ({ browser, base }) => {

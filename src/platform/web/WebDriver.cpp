@@ -207,6 +207,18 @@ std::string Status(WebRun& run) {
       << ",\"scale\":" << Fixed(run.renderScale.scale())
       << ",\"frameWorkMs\":" << Fixed(run.workCount ? run.workSum / run.workCount * 1000.0 : 0.0)
       << ",\"frameWorkMaxMs\":" << Fixed(run.workMax * 1000.0);
+    // The plain joysticks the page reads (non-standard gamepads), and the one flying.
+    const Joysticks& sticks = e.input().joysticks();
+    s << ",\"joysticks\":[";
+    for (size_t i = 0; i < sticks.devices().size(); ++i) {
+        const Joysticks::Device& d = sticks.devices()[i];
+        s << (i ? "," : "") << "{\"id\":" << d.id << ",\"guid\":" << Quoted(d.guid)
+          << ",\"name\":" << Quoted(d.name) << ",\"axes\":" << d.raw.size() << "}";
+    }
+    s << "],\"chosenJoystick\":" << sticks.chosenId() << ",\"channelAxes\":[";
+    for (int n = 1; n <= JoystickProfile::kChannels; ++n)
+        s << (n > 1 ? "," : "") << Fixed(e.input().GetAxis(Joysticks::ChannelAxisName(n)));
+    s << "]";
     const Vec3 a = e.input().acceleration();
     s << ",\"acceleration\":[" << Fixed(a.x) << "," << Fixed(a.y) << "," << Fixed(a.z) << "]";
     if (SceneNode* player = FindPlayerAircraft(e.scene())) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/devices/BrowserGamepadId.h"
 #include "platform/devices/Input.h"
 #include "platform/devices/ScreenTilt.h"
 #include "platform/devices/TiltStandIn.h"
@@ -291,11 +292,15 @@ void WebInput::PollGamepads(Input& input) {
     std::array<bool, 17> held{};
     std::array<float, 6> axes{};
     bool any = false;
+    for (auto& [index, j] : joysticks_) j.seen = false;
     for (int i = 0; i < count; ++i) {
         EmscriptenGamepadEvent g;
         if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected)
             continue;
-        if (std::strcmp(g.mapping, "standard") != 0) continue;
+        if (std::strcmp(g.mapping, "standard") != 0) {
+            PollJoystick(g, input);
+            continue;
+        }
         any = true;
         auto axis = [&](int a) { return a < g.numAxes ? static_cast<float>(g.axis[a]) : 0.0f; };
         auto analog = [&](int b) {
@@ -307,6 +312,14 @@ void WebInput::PollGamepads(Input& input) {
         for (int a = 0; a < 6; ++a)
             if (std::fabs(values[a]) > std::fabs(axes[a])) axes[a] = values[a];
         for (int b = 0; b < 17 && b < g.numButtons; ++b) held[b] = held[b] || g.digitalButton[b];
+    }
+    for (auto it = joysticks_.begin(); it != joysticks_.end();) {
+        if (it->second.seen) {
+            ++it;
+            continue;
+        }
+        input.JoystickRemoved(static_cast<int>(it->first));
+        it = joysticks_.erase(it);
     }
     static const char* const kAxisNames[6] = {"leftx",  "lefty",       "rightx",
                                               "righty", "lefttrigger", "righttrigger"};
@@ -321,6 +334,35 @@ void WebInput::PollGamepads(Input& input) {
             input.ControllerButtonDown(kPadButtons[b]);
         else
             input.ControllerButtonUp(kPadButtons[b]);
+    }
+}
+
+void WebInput::PollJoystick(const EmscriptenGamepadEvent& g, Input& input) {
+    const int id = static_cast<int>(g.index);
+    const int axes = std::clamp(g.numAxes, 0, 64);
+    auto it = joysticks_.find(g.index);
+    // Another device in the same slot between two samples: the old one went.
+    if (it != joysticks_.end() && it->second.browserId != g.id) {
+        input.JoystickRemoved(id);
+        joysticks_.erase(it);
+        it = joysticks_.end();
+    }
+    const bool added = it == joysticks_.end();
+    if (added) {
+        Joystick j;
+        j.browserId = g.id;
+        j.axes.assign(static_cast<size_t>(axes), 0.0f);
+        it = joysticks_.emplace(g.index, std::move(j)).first;
+        input.JoystickAdded(id, BrowserGamepadGuid(g.id), BrowserGamepadName(g.id), axes);
+    }
+    Joystick& j = it->second;
+    j.seen = true;
+    // Every axis when it arrives (a stick held off centre), then the ones that moved.
+    for (int a = 0; a < axes && a < static_cast<int>(j.axes.size()); ++a) {
+        const float v = static_cast<float>(g.axis[a]);
+        if (!added && v == j.axes[static_cast<size_t>(a)]) continue;
+        j.axes[static_cast<size_t>(a)] = v;
+        input.JoystickAxis(id, a, v);
     }
 }
 

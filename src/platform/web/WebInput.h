@@ -26,7 +26,9 @@ class Input;
 // - Touches: every finger, with small ids (the lowest free one), in drawable pixels, origin
 //   bottom-left, y up. The left mouse button is a touch too, as in the SDL backend.
 // - Keys by position (KeyboardEvent.code), named as on a US layout.
-// - Gamepads with the browser's standard mapping, by SDL's button and axis names.
+// - Gamepads with the browser's standard mapping, by SDL's button and axis names; any other
+//   gamepad (a transmitter on USB) as a plain joystick, raw axes as the browser reports them,
+//   kept by a GUID made from its id string (BrowserGamepadId).
 // - The motion sensor: gravity in the screen's frame as the phone is held (ScreenTilt). Until
 //   it reports, the right mouse button drags the desktop's stand-in phone (TiltStandIn), the
 //   middle one levels it, and the "TiltRoll"/"TiltPitch" axes add to it.
@@ -63,6 +65,7 @@ private:
     int FingerIdFor(long browserId, bool allocate);
     void ReleaseEverything();
     void PollGamepads(Input& input);
+    void PollJoystick(const EmscriptenGamepadEvent& g, Input& input);
 
     std::string canvas_;
     double cssHeight_ = 1.0;
@@ -84,6 +87,13 @@ private:
         bool connected = false;
     };
     std::map<long, Pad> pads_;
+
+    struct Joystick {
+        std::string browserId;  // the gamepad's id string
+        std::vector<float> axes;
+        bool seen = false;  // in this frame's sample
+    };
+    std::map<long, Joystick> joysticks_;  // by the browser's gamepad index, also Input's id
 };
 
 }  // namespace aloft
