@@ -135,11 +135,19 @@ float ReplayBar::SeekAsked(const Input& viewer) {
     };
     if (viewer.pointerPressedThisFrame()) press(kPointer, viewer.pointerPosition());
     if (viewer.pointerReleasedThisFrame()) release(kPointer, viewer.pointerPosition());
+    std::vector<int> live;
     for (const Input::Touch& t : viewer.touches()) {
-        if (t.phase == Input::TouchPhase::Began) press(t.fingerId, t.position);
-        if (t.phase == Input::TouchPhase::Ended) release(t.fingerId, t.position);
-        if (t.phase == Input::TouchPhase::Canceled && dragging_ == t.fingerId) dragging_ = kNoDrag;
+        using P = Input::TouchPhase;
+        // A tap within one frame lists only its end: it began where it moved from.
+        const bool lastFrame = std::find(live_.begin(), live_.end(), t.fingerId) != live_.end();
+        if (t.phase == P::Began || (t.phase == P::Ended && !lastFrame))
+            press(t.fingerId, t.position - t.deltaPosition);
+        if (t.phase == P::Ended) release(t.fingerId, t.position);
+        if (t.phase == P::Canceled && dragging_ == t.fingerId) dragging_ = kNoDrag;
+        if (t.phase == P::Began || t.phase == P::Moved || t.phase == P::Stationary)
+            live.push_back(t.fingerId);
     }
+    live_ = std::move(live);
     return share;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Time.h"
 #include "platform/core/Vec2.h"
@@ -55,6 +56,7 @@ private:
     Image* fill_ = nullptr;
     Text* label_ = nullptr;
     bool visible_ = false;
+    std::vector<int> live_;   // the fingers down at the end of the last frame
     float pressed_ = -1.0f;   // the share it pressed on
     int dragging_ = kNoDrag;  // the finger, or kPointer, that pressed on the bar
     static constexpr int kNoDrag = -1000000, kPointer = -1000001;

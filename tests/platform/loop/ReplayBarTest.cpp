@@ -109,7 +109,7 @@ TEST(ReplayBarTest, FollowsTheReplayAndGoesOnTakeOver) {
               in.PointerMove({640, 400}), in.PointerButton(true);
           },
           [](Input& in) {
-              in.PointerMove({640, 10}), in.PointerButton(false);
+              in.PointerMove({954, 10}), in.PointerButton(false);
           }},
          {-1.0f, -1.0f}},
         {"a finger dragged along the bar lands where it lets go",
@@ -123,6 +123,14 @@ TEST(ReplayBarTest, FollowsTheReplayAndGoesOnTakeOver) {
               in.TouchUp(3, {640, 200});
           }},  // let go above it: where it left
          {0.25f, -1.0f, -1.0f}},
+        {"a click and a tap, each within one frame",
+         {[](Input& in) {
+              in.PointerMove({325, 10}), in.PointerButton(true), in.PointerButton(false);
+          },
+          [](Input& in) {
+              in.TouchDown(5, {954, 10}), in.TouchUp(5, {954, 10});
+          }},
+         {0.25f, 0.75f}},
         {"a finger let go back on the bar",
          {[](Input& in) {
               in.TouchDown(4, {325, 10});
