@@ -337,6 +337,9 @@ shot "Down twice, Left: 1x, sought 10 s back"
 xdotool key space
 sleep 1
 shot "Space: paused"
+xdotool mousemove 330 712 click 1
+sleep 1
+shot "a tap on the bar a quarter along: sought there"
 xdotool key space
 xdotool key v
 xdotool key v

@@ -26,6 +26,7 @@
 #include "platform/loop/FlightsFolder.h"
 #include "platform/loop/Ghost.h"
 #include "platform/loop/HeadlessDriver.h"
+#include "platform/loop/ReplayBar.h"
 #include "platform/loop/ReplaySession.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderScale.h"
@@ -433,8 +434,8 @@ enum class ReplayEnd { Quit, BackToFlying };
 // A recording in the window: Space pauses, Up and Down double and halve the speed (0.25x to
 // 4x), Left and Right seek 10 s back and on, Home goes to the start, V changes the view (as
 // flown, chase, pilot, ground, free: I/K/J/L/U/O steer it), Escape goes back to flying; Return
-// or a flying key (W, A, S, D) takes over and flies on from there. The title shows where the
-// replay stands.
+// or a flying key (W, A, S, D) takes over and flies on from there. A bar along the bottom (and
+// the title) shows where the replay stands; a tap on it, or a drag let go over it, seeks there.
 ReplayEnd WatchReplay(WindowRun& w, const std::string& file, long long& frame) {
     const WindowedOptions& o = w.o;
     std::ostream& out = w.out;
@@ -457,6 +458,7 @@ ReplayEnd WatchReplay(WindowRun& w, const std::string& file, long long& frame) {
     bool paused = false;
     float frameSeconds = 1.0f / 60.0f;
     ReplayView view;
+    ReplayBar bar;
     struct KeepAtEnd {
         ReplaySession& s;
         ~KeepAtEnd() {
@@ -483,10 +485,14 @@ ReplayEnd WatchReplay(WindowRun& w, const std::string& file, long long& frame) {
             view.Steer(viewer, frameSeconds);
             const bool back = viewer.GetKeyDown("Left"), on = viewer.GetKeyDown("Right");
             const bool home = viewer.GetKeyDown("Home");
-            if (back || on || home) {
+            // A press on the bar seeks there, and so does letting go of a drag begun on it.
+            const float share = bar.SeekAsked(viewer);
+            if (back || on || home || share >= 0.0f) {
                 AudioSystem::SetOutput(nullptr);  // a seek flies silently
                 const double t0 = now();
-                session.SeekSeconds(home ? 0.0 : session.seconds() + (on ? 10.0 : -10.0));
+                session.SeekSeconds(share >= 0.0f ? share * session.original().Seconds()
+                                    : home        ? 0.0
+                                                  : session.seconds() + (on ? 10.0 : -10.0));
                 AudioSystem::SetOutput(w.audio.get());
                 out << "Aloft: sought to " << session.seconds() << " s in " << (now() - t0) * 1000.0
                     << " ms\n"
@@ -509,6 +515,8 @@ ReplayEnd WatchReplay(WindowRun& w, const std::string& file, long long& frame) {
                 }
             }
             view.Draw(session.engine().scene(), renderer, w.drawableWidth, w.drawableHeight);
+            bar.Show(session, speed, paused, ReplayView::Name(view.mode));
+            renderer.DrawUi(bar.scene(), w.drawableWidth, w.drawableHeight);
             const int at = static_cast<int>(session.seconds());
             const int length = static_cast<int>(session.original().Seconds());
             // A bar of twenty: how far the replay is.

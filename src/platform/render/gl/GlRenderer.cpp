@@ -320,6 +320,10 @@ void GlRenderer::Draw(Scene& scene, int screenWidth, int screenHeight, float sce
 #endif
 }
 
+void GlRenderer::DrawUi(Scene& scene, int screenWidth, int screenHeight) {
+    impl_->uiPass.Draw(scene, std::max(screenWidth, 1), std::max(screenHeight, 1));
+}
+
 bool GlRenderer::ReadPixels(int w, int h, std::vector<uint8_t>& rgba) {
     if (w < 1 || h < 1) return false;
     const size_t row = static_cast<size_t>(w) * 4;

@@ -39,6 +39,8 @@ public:
     // draw into a target that much smaller each way, spread over the screen before the UI, which
     // is always drawn at the screen's size.
     void Draw(Scene& scene, int screenWidth, int screenHeight, float sceneScale = 1.0f);
+    // Only the scene's UI, over what is drawn already (nothing cleared): an overlay of its own.
+    void DrawUi(Scene& scene, int screenWidth, int screenHeight);
     // The bound read framebuffer's pixels, RGBA, top row first.
     bool ReadPixels(int w, int h, std::vector<uint8_t>& rgba);
     static bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
