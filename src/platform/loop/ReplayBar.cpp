@@ -47,7 +47,7 @@ ReplayBar::ReplayBar() : settings_(SettingsStore::InMemory()) {
     RectTransform& sr = Place(strip, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, kHeight}, {0.0f, 0.0f});
     sr.SetPivot({0.5f, 0.0f});
     Image& band = strip.AddComponent<Image>();
-    band.color = Color{0.04f, 0.05f, 0.06f, 0.85f};  // over the scene's help line
+    band.color = Color{0.04f, 0.05f, 0.06f, 1.0f};  // hides the scene's help line under it
     band.raycastTarget = false;
     SceneNode& track = scene_->CreateNode("Track", &strip);
     track_ = &Place(track, {0.0f, 0.0f}, {1.0f, 0.0f}, {-24.0f, 6.0f}, {0.0f, 6.0f});
