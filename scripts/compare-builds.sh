@@ -19,12 +19,12 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
 
-# Scenes whose physics runs through Bullet's rigid bodies. The desktop links the system's prebuilt
-# libbullet, whose btSin, btCos, btAtan2 and btAcos are glibc's; the web build compiles Bullet from
-# source against its own C library, which rounds some of those differently in the last bit, and in
-# a minute of contacts and joints the bit shows in the dump. The project's own maths does not
-# reach inside Bullet (docs/architecture.md, "Not covered").
-TOLERATED="physics-drop physics-pendulum range rover winch"
+# Scenes allowed to differ between builds, each with the reason; none is now. The five whose
+# physics runs through Bullet's rigid bodies (physics-drop, physics-pendulum, range, rover,
+# winch) were, while Bullet took sinf, cosf, asinf, acosf and atan2f from each build's C library
+# (glibc's on the desktop, Emscripten's in the web build, which round differently in the last
+# bit); platform/physics/BulletLibm.cpp gives Bullet the project's own since, and they match.
+TOLERATED=""
 # The object each scene without a player's aircraft is watched by (for its summary and telemetry):
 # the one that travels farthest.
 WATCH="physics-drop:Ball physics-pendulum:Pendulum/Bob"
