@@ -89,10 +89,14 @@ serve-web: web
 	python3 scripts/serve-web.py $(WEB_BUILD)/site $(WEB_PORT) $(WEB_HOST)
 
 # In Debian's chromium, headless, through playwright-core (pinned in web/test/package-lock.json;
-# it never downloads a browser). The native build is there for the frame-time ratio.
+# it never downloads a browser). The native build is there for the frame-time ratio; then every
+# scene on the native build, the clang build when it is built, and the Node runner
+# (scripts/compare-builds.sh: dumps, and the native recordings replayed on the others).
 test-web: web build
 	cd web/test && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
 	node web/test/run.js --site $(WEB_BUILD)/site --native $(BUILD)/aloft --node-runner $(WEB_BUILD)/aloft-headless.js
+	./scripts/compare-builds.sh --tolerate-listed $(abspath $(BUILD))/aloft \
+	  $(if $(wildcard $(CLANG_BUILD)/aloft),$(abspath $(CLANG_BUILD))/aloft) "node $(abspath $(WEB_BUILD))/aloft-headless.js"
 
 bench: build
 	./$(BUILD)/aloft_bench --benchmark_out=bench/results.json --benchmark_out_format=json
