@@ -5,8 +5,8 @@
 // minute of contacts and joints. Defined in the program, these take the place of the C
 // library's for every caller in the process, the shared libbullet included (the dynamic linker
 // looks in the executable first; a static link takes them before the C library's archive), so
-// both builds run Bullet on the same bits. No C library header here: its declarations of these
-// differ in exception specification between the C libraries.
+// both builds run Bullet on the same bits. No C library header here: glibc declares these
+// noexcept and Emscripten's library does not, so either header would clash with one build.
 #include "platform/core/DetMath.h"
 
 extern "C" {
