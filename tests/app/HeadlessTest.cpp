@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "tests/support/BinaryRun.h"
 #include "tests/support/ReadFile.h"
 
 namespace aloft {
@@ -34,37 +35,16 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-struct RunResult {
-    int code = -1;
-    std::string out, err;
-};
+using test::RunResult;
 
-class HeadlessTest : public ::testing::Test {
+class HeadlessTest : public test::BinaryRunTest {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        dir_ =
-            fs::temp_directory_path() / ("aloft-headless-" + std::to_string(getpid()) + "-" + name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Out(const std::string& file) const { return (dir_ / file).string(); }
+    HeadlessTest() : BinaryRunTest("aloft-headless") {}
 
     // Settings stay in memory so a test never touches the user's configuration.
     RunResult Aloft(const std::string& args) const {
-        std::string cmd = std::string("cd '") + ALOFT_SOURCE_DIR + "' && '" + ALOFT_BINARY +
-                          "' --headless --settings none " + args + " >'" + Out("stdout.txt") +
-                          "' 2>'" + Out("stderr.txt") + "'";
-        int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(Out("stdout.txt")),
-                ReadFile(Out("stderr.txt"))};
+        return Run("'" + std::string(ALOFT_BINARY) + "' --headless --settings none " + args);
     }
-
-    fs::path dir_;
 };
 
 const Json* FieldsOf(const Json& object, const std::string& type) {

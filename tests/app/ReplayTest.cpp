@@ -17,6 +17,7 @@
 #include "platform/core/Version.h"
 #include "platform/loop/FlightRecording.h"
 #include "platform/loop/FlightsFolder.h"
+#include "tests/support/BinaryRun.h"
 #include "tests/support/ReadFile.h"
 
 namespace aloft {
@@ -25,25 +26,16 @@ namespace {
 namespace fs = std::filesystem;
 using test::ReadFile;
 
-struct RunResult {
-    int code = -1;
-    std::string out, err;
-};
+using test::RunResult;
 
-class ReplayTest : public ::testing::Test {
+class ReplayTest : public test::BinaryRunTest {
 protected:
+    ReplayTest() : BinaryRunTest("aloft-replay") {}
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        dir_ =
-            fs::temp_directory_path() / ("aloft-replay-" + std::to_string(getpid()) + "-" + name);
-        fs::remove_all(dir_);
+        BinaryRunTest::SetUp();
         fs::create_directories(dir_ / "data");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    std::string Out(const std::string& file) const { return (dir_ / file).string(); }
     std::string Write(const std::string& file, const std::string& text) const {
         std::ofstream(Out(file), std::ios::binary) << text;
         return Out(file);
@@ -51,12 +43,7 @@ protected:
 
     // The kept flights go to this test's own folder, never the user's.
     RunResult Aloft(const std::string& args) const {
-        std::string cmd = "cd '" + std::string(ALOFT_SOURCE_DIR) + "' && XDG_DATA_HOME='" +
-                          Out("data") + "' '" + ALOFT_BINARY + "' --headless " + args + " >'" +
-                          Out("stdout.txt") + "' 2>'" + Out("stderr.txt") + "'";
-        int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(Out("stdout.txt")),
-                ReadFile(Out("stderr.txt"))};
+        return Run("XDG_DATA_HOME='" + Out("data") + "' '" + ALOFT_BINARY + "' --headless " + args);
     }
     std::vector<std::string> Kept() const {
         std::vector<std::string> out;
@@ -65,8 +52,6 @@ protected:
             for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().string());
         return out;
     }
-
-    fs::path dir_;
 };
 
 struct FlightCase {
