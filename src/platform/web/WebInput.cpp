@@ -97,36 +97,32 @@ int ScreenAngle() {
 }  // namespace
 
 WebInput::WebInput(const char* canvas) : canvas_(canvas) {
-    const char* c = canvas_.c_str();
-    emscripten_set_touchstart_callback(c, this, EM_TRUE, OnTouch);
-    emscripten_set_touchmove_callback(c, this, EM_TRUE, OnTouch);
-    emscripten_set_touchend_callback(c, this, EM_TRUE, OnTouch);
-    emscripten_set_touchcancel_callback(c, this, EM_TRUE, OnTouch);
-    emscripten_set_mousedown_callback(c, this, EM_TRUE, OnMouse);
-    // Moves and releases outside the canvas still belong to a drag that began on it.
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
-    emscripten_set_devicemotion_callback(this, EM_TRUE, OnMotion);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnBlur);
-    emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
+    Listen(true);
 }
 
 WebInput::~WebInput() {
+    Listen(false);
+}
+
+// One list for taking the page's events and for letting them go, so that none is left bound to
+// a destroyed backend.
+void WebInput::Listen(bool on) {
     const char* c = canvas_.c_str();
-    emscripten_set_touchstart_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchmove_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchend_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchcancel_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousedown_callback(c, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_devicemotion_callback(nullptr, EM_TRUE, nullptr);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    void* self = on ? this : nullptr;
+    emscripten_set_touchstart_callback(c, self, EM_TRUE, on ? OnTouch : nullptr);
+    emscripten_set_touchmove_callback(c, self, EM_TRUE, on ? OnTouch : nullptr);
+    emscripten_set_touchend_callback(c, self, EM_TRUE, on ? OnTouch : nullptr);
+    emscripten_set_touchcancel_callback(c, self, EM_TRUE, on ? OnTouch : nullptr);
+    emscripten_set_mousedown_callback(c, self, EM_TRUE, on ? OnMouse : nullptr);
+    // Moves and releases outside the canvas still belong to a drag that began on it.
+    emscripten_set_mousemove_callback(window, self, EM_TRUE, on ? OnMouse : nullptr);
+    emscripten_set_mouseup_callback(window, self, EM_TRUE, on ? OnMouse : nullptr);
+    emscripten_set_keydown_callback(window, self, EM_TRUE, on ? OnKey : nullptr);
+    emscripten_set_keyup_callback(window, self, EM_TRUE, on ? OnKey : nullptr);
+    emscripten_set_devicemotion_callback(self, EM_TRUE, on ? OnMotion : nullptr);
+    emscripten_set_blur_callback(window, self, EM_TRUE, on ? OnBlur : nullptr);
+    emscripten_set_visibilitychange_callback(self, EM_TRUE, on ? OnVisibility : nullptr);
 }
 
 void WebInput::SetViewSize(double cssHeight, double pixelsPerCss) {

@@ -54,6 +54,7 @@ public:
 private:
     using Event = std::function<void(Input&)>;
 
+    void Listen(bool on);
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
     static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
     static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self);
